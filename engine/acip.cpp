@@ -1,0 +1,316 @@
+#include "engine/acip.h"
+
+#include "engine/context.h"
+#include "engine/jola.h"
+#include "engine/keytable.h"
+
+namespace {
+
+constexpr uint16_t kHalanta = 0x0F84;
+constexpr uint16_t kVowelAa = 0x0F71;
+constexpr uint16_t kAngKhangGyon = 0x0F3C;
+constexpr uint16_t kAngKhangGyas = 0x0F3D;
+
+uint32_t KeyLength(const char* key) {
+  uint32_t length = 0;
+  while (key[length] != 0) ++length;
+  return length;
+}
+
+bool IsTerminator(char ch) {
+  for (const char* t = AcipTerminators; *t != 0; ++t) {
+    if (*t == ch) return true;
+  }
+  return false;
+}
+
+// Forgets the pending token, its text and what its merge erased.
+void ClearPendingToken() {
+  AcipPendingToken[0] = 0;
+  AcipLastOutput[0] = 0;
+  AcipMergedCount = 0;
+}
+
+void SetPendingToken(char ch) {
+  AcipPendingToken[0] = ch;
+  AcipPendingToken[1] = 0;
+}
+
+void AppendToPendingToken(char ch) {
+  const uint32_t length = KeyLength(AcipPendingToken);
+  if (length + 1 >= kAcipTokenBytes) return;  // longer than any key: cannot be found anyway
+  AcipPendingToken[length] = ch;
+  AcipPendingToken[length + 1] = 0;
+}
+
+void CopyText(uint16_t* destination, const uint16_t* source) {
+  uint32_t i = 0;
+  for (; source[i] != 0; ++i) destination[i] = source[i];
+  destination[i] = 0;
+}
+
+}  // namespace
+
+#define ACIP_LITERAL(c) {{c}, {static_cast<uint16_t>(c)}}
+
+const AcipTableRow AcipTable[kAcipRows + 1] = {
+    // Three-character keys.
+    {"dzh", {0x0F5C, 0x0F84}},
+    {"kSH", {0x0F69, 0x0F84}},
+    // Two-character keys.
+    {"'i", {0x0F73}},
+    {"'u", {0x0F75}},
+    {"'I", {0x0F81}},
+    {"ee", {0x0F7B}},
+    {"oo", {0x0F7D}},
+    {"kh", {0x0F41, 0x0F84}},
+    {"gh", {0x0F43, 0x0F84}},
+    {"ng", {0x0F44, 0x0F84}},
+    {"ch", {0x0F46, 0x0F84}},
+    {"ny", {0x0F49, 0x0F84}},
+    {"Th", {0x0F4B, 0x0F84}},
+    {"TH", {0x0F4B, 0x0F84}},
+    {"Dh", {0x0F4D, 0x0F84}},
+    {"DH", {0x0F4D, 0x0F84}},
+    {"th", {0x0F50, 0x0F84}},
+    {"dh", {0x0F52, 0x0F84}},
+    {"ph", {0x0F55, 0x0F84}},
+    {"bh", {0x0F57, 0x0F84}},
+    {"tz", {0x0F59, 0x0F84}},
+    {"ts", {0x0F5A, 0x0F84}},
+    {"dz", {0x0F5B, 0x0F84}},
+    {"zh", {0x0F5E, 0x0F84}},
+    {"sh", {0x0F64, 0x0F84}},
+    {"SH", {0x0F65, 0x0F84}},
+    {"kS", {0x0F69, 0x0F84}},
+    // One-character keys.
+    {" ", {0x0F0B}},
+    {"k", {0x0F40, 0x0F84}},
+    {"g", {0x0F42, 0x0F84}},
+    {"c", {0x0F45, 0x0F84}},
+    {"j", {0x0F47, 0x0F84}},
+    {"t", {0x0F4F, 0x0F84}},
+    {"d", {0x0F51, 0x0F84}},
+    {"n", {0x0F53, 0x0F84}},
+    {"p", {0x0F54, 0x0F84}},
+    {"b", {0x0F56, 0x0F84}},
+    {"m", {0x0F58, 0x0F84}},
+    {"w", {0x0F5D, 0x0F84}},
+    {"z", {0x0F5F, 0x0F84}},
+    {"'", {0x0F60, 0x0F84}},
+    {"\"", {0x0F60, 0x0F84}},
+    {"y", {0x0F61, 0x0F84}},
+    {"r", {0x0F62, 0x0F84}},
+    {"l", {0x0F63, 0x0F84}},
+    {"s", {0x0F66, 0x0F84}},
+    {"h", {0x0F67, 0x0F84}},
+    {"a", {0x0F68, 0x0F84}},
+    {"i", {0x0F72}},
+    {"u", {0x0F74}},
+    {"e", {0x0F7A}},
+    {"o", {0x0F7C}},
+    {"v", {0x0FAD, 0x0F84}},
+    {"S", {0x0F65, 0x0F84}},
+    {"T", {0x0F4A, 0x0F84}},
+    {"D", {0x0F4C, 0x0F84}},
+    {"N", {0x0F4E, 0x0F84}},
+    {"I", {0x0F80}},
+    {"H", {0x0FB7}},
+    {"M", {0x0F7E}},
+    {"&", {0x0F85}},
+    {"*", {0x0F04, 0x0F05}},
+    {"#", {0x0F04, 0x0F05, 0x0F05}},
+    {"\\", {0x0F84}},
+    {"+", {}},
+    {"^", {0x0F38}},
+    {":", {0x0F7F}},
+    {",", {0x0F0D}},
+    {"`", {0x0F08}},
+    {"O", {0x0F37}},
+    {"%", {0x0F35}},
+    {";", {0x0F11}},
+    // Keys that type their own character.
+    ACIP_LITERAL('~'),
+    ACIP_LITERAL('!'),
+    ACIP_LITERAL('@'),
+    ACIP_LITERAL('$'),
+    ACIP_LITERAL('('),
+    ACIP_LITERAL(')'),
+    ACIP_LITERAL('='),
+    ACIP_LITERAL('_'),
+    ACIP_LITERAL('|'),
+    ACIP_LITERAL('['),
+    ACIP_LITERAL(']'),
+    ACIP_LITERAL('{'),
+    ACIP_LITERAL('}'),
+    ACIP_LITERAL('<'),
+    ACIP_LITERAL('>'),
+    ACIP_LITERAL('.'),
+    ACIP_LITERAL('?'),
+    ACIP_LITERAL('0'),
+    ACIP_LITERAL('1'),
+    ACIP_LITERAL('2'),
+    ACIP_LITERAL('3'),
+    ACIP_LITERAL('4'),
+    ACIP_LITERAL('5'),
+    ACIP_LITERAL('6'),
+    ACIP_LITERAL('7'),
+    ACIP_LITERAL('8'),
+    ACIP_LITERAL('9'),
+    // Terminating row.
+    {"", {}},
+};
+
+#undef ACIP_LITERAL
+
+const char AcipTerminators[] = " eiouI&*#\\^:,`O%;~!@$()_=|[]{}<>./?0123456789";
+
+char AcipPendingToken[kAcipTokenBytes];
+uint16_t AcipLastOutput[kAcipLastOutputUnits];
+int32_t AcipBracketToggle;
+uint16_t AcipMergedUnits[kAcipMergedUnits];
+uint32_t AcipMergedCount;
+
+int LookupAcipToken(const char* token, uint16_t* output) {
+  const uint32_t t = KeyLength(token);
+  int row = 0;
+  while (KeyLength(AcipTable[row].key) > t) ++row;
+  for (; AcipTable[row].key[0] != 0 && KeyLength(AcipTable[row].key) == t; ++row) {
+    const char* key = AcipTable[row].key;
+    uint32_t i = 0;
+    while (i < t && key[i] == token[i]) ++i;
+    if (i == t) {
+      const uint32_t end = TextLength(output);
+      CopyText(output + end, AcipTable[row].text);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void ResetAcipState() {
+  ClearPendingToken();
+  AcipBracketToggle = 0;
+}
+
+void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                    uint32_t* count) {
+  *count = 0;
+  output[0] = 0;
+
+  uint32_t length = TextLength(context);
+  if (length == 0) ClearPendingToken();
+  const uint16_t last = length > 0 ? context[length - 1] : 0;
+  const bool open_halanta = last == kHalanta;
+
+  const char ch = KeyToAscii(shift, scan);
+  if (ch == 0) {  // a key without an English character types nothing
+    ClearPendingToken();
+    return;
+  }
+
+  if ((ch == 'a' || ch == '-') && open_halanta) {  // settle the consonant: inherent vowel
+    *count = 1;
+    TruncateEnd(context, length, 1);
+    ClearPendingToken();
+    return;
+  }
+  if ((ch == 'a' || ch == '-') && last == kVowelAa) {
+    ClearPendingToken();
+    context[0] = 0;
+    return;
+  }
+  if (ch == '\\' && open_halanta) {  // keep the halanta, end the token
+    ClearPendingToken();
+    return;
+  }
+  if ((ch == '\'' || ch == '"') && open_halanta) {  // the halanta becomes AA
+    *count = 1;
+    TruncateEnd(context, length, 1);
+    output[0] = kVowelAa;
+    output[1] = 0;
+    SetPendingToken(ch);
+    AcipLastOutput[0] = kVowelAa;
+    AcipLastOutput[1] = 0;
+    AcipMergedCount = 0;
+    AppendToContext(context, output);
+    return;
+  }
+  if (open_halanta && IsTerminator(ch)) {
+    *count = 1;
+    TruncateEnd(context, length, 1);
+    --length;
+    ClearPendingToken();
+  }
+  if (ch == '/') {
+    output[0] = AcipBracketToggle == 0 ? kAngKhangGyon : kAngKhangGyas;
+    output[1] = 0;
+    AcipBracketToggle = AcipBracketToggle == 0 ? 1 : 0;
+    ClearPendingToken();
+    context[0] = 0;
+    return;
+  }
+
+  // Does the key extend the pending token, or start a new one?
+  uint32_t n = 0;
+  AppendToPendingToken(ch);
+  if (LookupAcipToken(AcipPendingToken, output)) {
+    n = TextLength(AcipLastOutput);
+  } else {
+    SetPendingToken(ch);
+    AcipLastOutput[0] = 0;
+    AcipMergedCount = 0;
+    if (!LookupAcipToken(AcipPendingToken, output)) {
+      AcipPendingToken[0] = 0;
+      return;
+    }
+  }
+
+  // A growing token replaces the shorter token's text. What the shorter
+  // token's merge erased (the halanta it was stacked under) goes back into the
+  // context, off screen, so the longer token is merged exactly as if it had
+  // been typed whole.
+  uint16_t restored_units[kAcipMergedUnits + 1] = {};
+  uint32_t restored = 0;
+  if (n > 0) {
+    if (length >= n) {
+      *count += n;
+      TruncateEnd(context, length, n);
+      for (uint32_t i = 0; i < AcipMergedCount; ++i) restored_units[i] = AcipMergedUnits[i];
+      restored = AcipMergedCount;
+      AppendToContext(context, restored_units);
+    } else {
+      *count = length;
+      context[0] = 0;
+    }
+  }
+
+  CopyText(AcipLastOutput, output);
+
+  const uint32_t before_length = TextLength(context);
+  const uint16_t tail[2] = {before_length >= 2 ? context[before_length - 2] : uint16_t{0},
+                            before_length >= 1 ? context[before_length - 1] : uint16_t{0}};
+  const uint32_t before_count = *count;
+  CombineWithContext(context, output, count);
+  const uint32_t erased = *count - before_count;
+
+  AcipMergedCount = erased;
+  for (uint32_t i = 0; i < erased; ++i) AcipMergedUnits[i] = tail[2 - erased + i];
+
+  if (restored > 0) {
+    // Restored units that the merge erased were never on screen: no backspace.
+    const uint32_t off_screen = erased < restored ? erased : restored;
+    *count -= off_screen;
+    // Restored units that the merge kept are not on screen either: type them
+    // again, ahead of the text (they leave the context and come back with it).
+    const uint32_t kept = restored - off_screen;
+    if (kept > 0) {
+      const uint32_t after_length = TextLength(context);
+      if (after_length == before_length - erased) TruncateEnd(context, after_length, kept);
+      const uint32_t text_length = TextLength(output);
+      for (uint32_t i = text_length + 1; i > 0; --i) output[i - 1 + kept] = output[i - 1];
+      for (uint32_t i = 0; i < kept; ++i) output[i] = restored_units[i];
+    }
+  }
+  AppendToContext(context, output);
+}

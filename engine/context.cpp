@@ -1,0 +1,27 @@
+#include "engine/context.h"
+
+uint32_t TextLength(const uint16_t* text) {
+  uint32_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
+
+void TruncateEnd(uint16_t* context, uint32_t length, uint32_t count) {
+  context[length - count] = 0;
+}
+
+void AppendToContext(uint16_t* context, const uint16_t* text) {
+  uint32_t length = TextLength(context);
+  uint32_t added = TextLength(text);
+  if (added > kContextMaxText) {  // cannot happen with composer output; keep the newest
+    text += added - kContextMaxText;
+    added = kContextMaxText;
+  }
+  if (length + added > kContextMaxText) {
+    const uint32_t drop = length + added - kContextMaxText;
+    for (uint32_t i = drop; i <= length; ++i) context[i - drop] = context[i];
+    length -= drop;
+  }
+  for (uint32_t i = 0; i < added; ++i) context[length + i] = text[i];
+  context[length + added] = 0;
+}

@@ -1,0 +1,25 @@
+// The key table: one row per PC scan code, tying a physical key to the
+// English characters it types on a US keyboard and to its JOLA texts.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t kKeyTableRows = 58;
+inline constexpr int kKeyTextUnits = 9;  // each text: up to 8 units plus terminator
+
+struct KeyTableRow {
+  char english;          // unshifted US character, 0 when the row has no key
+  char shifted_english;  // shifted US character, 0 when the row has no key
+  uint16_t text[kKeyTextUnits];
+  uint16_t shifted_text[kKeyTextUnits];
+};
+
+extern const KeyTableRow KeyTable[kKeyTableRows];
+
+// The English character of the key, or 0 for rows without a key and for scan
+// codes beyond the table (the comparison is unsigned).
+char KeyToAscii(int32_t shift, uint32_t scan);
+
+// Copies the key's JOLA text with its terminator into destination (at least 9
+// units). No range check: callers pass scan codes 0 to 57 only. Returns 1.
+int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination);

@@ -1,0 +1,94 @@
+#include "engine/translator.h"
+
+#include "engine/acip.h"
+#include "engine/jola.h"
+#include "engine/keytable.h"
+
+uint16_t SyllableContext[kContextCapacity];
+
+// Left, right and middle button, Cancel, Backspace, Tab, Enter, Space, Page Up,
+// Page Down, End, Home, the four arrows and Delete.
+const uint32_t ContextResetKeys[kContextResetKeyCount] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
+                                                          34, 35, 36, 37, 38, 39, 40, 46};
+
+namespace {
+
+constexpr uint32_t kVkScrollLock = 145;
+constexpr uint32_t kVkNumLock = 144;
+constexpr uint32_t kVkCapsLock = 20;
+
+bool IsContextResetKey(uint32_t virtual_key) {
+  for (uint32_t key : ContextResetKeys) {
+    if (key == virtual_key) return true;
+  }
+  return false;
+}
+
+bool IsTranslatable(const KeyEvent& event, const TranslatorSettings& settings) {
+  return settings.bypass == 0 && !event.control_down &&
+         KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
+}
+
+HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& settings,
+                             TranslatorHost& host) {
+  if (IsActivationKey(event.virtual_key, settings.activation_key)) {
+    host.ToggleActivation();
+    return HookVerdict::PassOn;
+  }
+  if (!IsTranslatable(event, settings)) {
+    if (IsContextResetKey(event.virtual_key)) ResetSyllableContext();
+    return HookVerdict::PassOn;
+  }
+  // Another translation is being typed (here or in another process): leave
+  // the key alone rather than interleave two syllables.
+  if (host.IsBusy()) return HookVerdict::EndChain;
+
+  host.SetBusy(true);
+  uint16_t output[kOutputBufferUnits] = {};
+  uint32_t count = 0;
+  const int32_t shift = event.shift_down ? 1 : 0;
+  if (settings.kbd_type == 1) {
+    XConvertToACIP(shift, event.scan_code, SyllableContext, output, &count);
+  } else {
+    XConvertToJOLA(shift, event.scan_code, SyllableContext, output, &count);
+  }
+  host.SendText(count, output);
+  host.SetBusy(false);
+  return HookVerdict::EndChain;
+}
+
+}  // namespace
+
+bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
+  switch (selector) {
+    case 0:
+      return virtual_key == kVkScrollLock;
+    case 1:
+      return virtual_key == kVkNumLock;
+    case 2:
+      return virtual_key == kVkCapsLock;
+    default:
+      return false;
+  }
+}
+
+void ResetSyllableContext() { SyllableContext[0] = 0; }
+
+HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
+  const TranslatorSettings settings = host.ReadSettings();
+  switch (event.kind) {
+    case KeyEventKind::KeyDown:
+      return TranslateKeyDown(event, settings, host);
+    case KeyEventKind::KeyUp:
+      if (!IsTranslatable(event, settings)) return HookVerdict::PassOn;
+      host.ReplaceKeyUp();
+      return HookVerdict::EndChain;
+    case KeyEventKind::LeftButtonDown:
+    case KeyEventKind::LeftButtonDoubleClick:
+      ResetSyllableContext();
+      return HookVerdict::PassOn;
+    case KeyEventKind::Other:
+      break;
+  }
+  return HookVerdict::PassOn;
+}

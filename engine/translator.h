@@ -1,0 +1,52 @@
+// The keystroke translator: decides, for each message the hook sees, whether
+// it passes, switches the mode, or is replaced by Tibetan text. The platform
+// binding supplies a TranslatorHost that carries the decisions out.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/context.h"
+
+enum class KeyEventKind : uint8_t { KeyDown, KeyUp, LeftButtonDown, LeftButtonDoubleClick, Other };
+
+struct KeyEvent {
+  KeyEventKind kind = KeyEventKind::Other;
+  uint32_t virtual_key = 0;
+  uint32_t scan_code = 0;
+  bool shift_down = false;
+  bool control_down = false;
+};
+
+struct TranslatorSettings {
+  int32_t bypass = 1;         // 1 = keys pass unchanged, 0 = Tibetan input
+  int32_t kbd_type = 0;       // 1 = ACIP, anything else = JOLA
+  int32_t activation_key = 0; // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock
+};
+
+enum class HookVerdict : uint8_t { PassOn, EndChain };
+
+class TranslatorHost {
+ public:
+  virtual TranslatorSettings ReadSettings() = 0;
+  virtual bool IsBusy() = 0;
+  virtual void SetBusy(bool busy) = 0;
+  virtual void ToggleActivation() = 0;
+  // Types count backspaces and then text (zero-terminated, at most 8 units,
+  // possibly empty) into the focused window, in place of the key message.
+  virtual void SendText(uint32_t count, const uint16_t* text) = 0;
+  virtual void ReplaceKeyUp() = 0;
+
+ protected:
+  ~TranslatorHost() = default;
+};
+
+// The current syllable as typed into the focused window since the last reset;
+// per process, shared by its threads.
+extern uint16_t SyllableContext[kContextCapacity];
+
+inline constexpr int kContextResetKeyCount = 17;
+extern const uint32_t ContextResetKeys[kContextResetKeyCount];
+
+HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host);
+bool IsActivationKey(uint32_t virtual_key, int32_t selector);
+void ResetSyllableContext();

@@ -1,0 +1,92 @@
+// A model of typing into an editor through the real keystroke translator:
+// characters become key presses on a US keyboard, and an editor host applies
+// what the translator asks to type. Used by varnex-type, the tests and the
+// fuzzer; never by the hook library.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/translator.h"
+
+inline constexpr uint32_t kVkEnter = 13;
+inline constexpr uint32_t kScanEnter = 28;
+
+struct KeyStroke {
+  uint32_t virtual_key = 0;
+  uint32_t scan_code = 0;
+  bool shift = false;
+};
+
+// The virtual-key code that a US layout gives the key with this scan code
+// (0 for scan codes that the layout does not use).
+uint32_t UsVirtualKey(uint32_t scan);
+
+// The key press that types c on a US keyboard: the unshifted key when both
+// states type it; a newline is the Enter key. Empty when no key types c.
+std::optional<KeyStroke> KeyForCharacter(char32_t c);
+
+// An editor with its caret at the end of its text. It inserts every unit it
+// is sent, erases one unit per backspace and ignores the character 0.
+class EditorHost final : public TranslatorHost {
+ public:
+  TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
+  bool busy = false;
+  std::u16string text;
+
+  // What the last key-down asked for.
+  uint32_t last_count = 0;
+  std::u16string last_output;
+  int send_calls = 0;
+  int toggle_calls = 0;
+  int replace_key_up_calls = 0;
+
+  TranslatorSettings ReadSettings() override { return settings; }
+  bool IsBusy() override { return busy; }
+  void SetBusy(bool value) override { busy = value; }
+  void ToggleActivation() override { ++toggle_calls; }
+  void SendText(uint32_t count, const uint16_t* units) override;
+  void ReplaceKeyUp() override { ++replace_key_up_calls; }
+
+  // An application's own handling of a key that reached it untranslated.
+  void ReceivePlainKey(const KeyStroke& key);
+};
+
+struct TraceStep {
+  std::string key;  // the character, "space" or "Enter"
+  uint32_t backspaces = 0;
+  std::u16string output;
+  std::u16string context;
+};
+
+// Types key presses into an EditorHost, starting from the state of a freshly
+// loaded process: empty syllable context and fresh ACIP composer state.
+class Typist {
+ public:
+  explicit Typist(int32_t kbd_type);
+
+  EditorHost& host() { return host_; }
+
+  // One press and release; returns what the key did.
+  TraceStep Press(const KeyStroke& key, std::string label);
+
+  // Types every character; fails on the first character that no key types,
+  // returning its index.
+  std::optional<size_t> Type(std::u32string_view text, std::vector<TraceStep>* trace);
+
+ private:
+  EditorHost host_;
+};
+
+// "U+0F42 U+0F84" style, empty for an empty text.
+std::string FormatCodePoints(std::u16string_view text);
+std::string TraceLine(const TraceStep& step);
+
+// UTF-8 <-> UTF-32/UTF-16. Decoding fails with the byte offset of the first
+// invalid sequence.
+std::optional<size_t> DecodeUtf8(std::string_view bytes, std::u32string* out);
+std::string EncodeUtf8(std::u16string_view text);
+std::string EncodeUtf8(std::u32string_view text);

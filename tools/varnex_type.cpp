@@ -1,0 +1,102 @@
+// varnex-type: shows what typing a text gives with Tibetan input on, by
+// running the real keystroke translator against a model editor.
+//
+//   varnex-type [--layout jola|acip] [--trace] [TEXT]
+//
+// Each character of TEXT (or of standard input) is one key press on a US
+// keyboard; a newline is the Enter key.
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "tools/typist.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int Usage() {
+  std::cerr << "usage: varnex-type [--layout jola|acip] [--trace] [TEXT]\n"
+               "Types TEXT (or standard input), one key per character on a US keyboard,\n"
+               "with Tibetan input on, and prints what the editor then holds.\n"
+               "  --layout jola|acip  keyboard type (default jola)\n"
+               "  --trace             one line per key: KEY, backspaces, output, context\n";
+  return kUsageError;
+}
+
+std::string Describe(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return code;
+  return "\"" + EncodeUtf8(std::u32string(1, c)) + "\" (" + code + ")";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int32_t kbd_type = 0;
+  bool trace = false;
+  bool have_text = false;
+  std::string text;
+  bool options_done = false;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && (arg == "--layout" || arg.rfind("--layout=", 0) == 0)) {
+      std::string value;
+      if (arg == "--layout") {
+        if (++i >= argc) return Usage();
+        value = argv[i];
+      } else {
+        value = arg.substr(9);
+      }
+      if (value == "jola") {
+        kbd_type = 0;
+      } else if (value == "acip") {
+        kbd_type = 1;
+      } else {
+        std::cerr << "varnex-type: unknown layout \"" << value << "\"\n";
+        return Usage();
+      }
+    } else if (!options_done && arg == "--trace") {
+      trace = true;
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "varnex-type: unknown option \"" << arg << "\"\n";
+      return Usage();
+    } else if (!have_text) {
+      have_text = true;
+      text = arg;
+    } else {
+      std::cerr << "varnex-type: more than one TEXT\n";
+      return Usage();
+    }
+  }
+  if (!have_text) {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  }
+
+  std::u32string characters;
+  if (const auto bad = DecodeUtf8(text, &characters)) {
+    std::cerr << "varnex-type: invalid UTF-8 at byte " << (*bad + 1) << "\n";
+    return kUsageError;
+  }
+
+  Typist typist(kbd_type);
+  std::vector<TraceStep> steps;
+  if (const auto bad = typist.Type(characters, &steps)) {
+    std::cerr << "varnex-type: no key types " << Describe(characters[*bad]) << " at character "
+              << (*bad + 1) << "\n";
+    return kUsageError;
+  }
+
+  if (trace) {
+    for (const TraceStep& step : steps) std::cout << TraceLine(step) << "\n";
+  } else {
+    std::cout << EncodeUtf8(typist.host().text) << "\n";
+  }
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
