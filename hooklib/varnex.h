@@ -1,0 +1,38 @@
+// Public interface of the hook library Varnex.dll, for the keyboard manager.
+// All seven functions are exported under these plain, undecorated names.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef VARNEX_BUILDING_DLL
+#define VARNEX_API __declspec(dllexport)
+#else
+#define VARNEX_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Installs the system-wide get-message hook unless one is installed; empties
+// the caller's syllable context. 1 when a hook is installed afterwards, else 0.
+VARNEX_API int32_t InstallMsgHook(void);
+// Removes the hook if one is installed. Always 0.
+VARNEX_API int32_t ReleaseMsgHook(void);
+// 1 = keys pass unchanged (English typing), 0 = Tibetan input active.
+VARNEX_API int32_t ByPass(void);
+// 0 = JOLA direct layout, 1 = ACIP; stored unchecked.
+VARNEX_API void SetKbdType(int32_t kbd_type);
+// 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock; stored unchecked, then the
+// bypass flag follows that key's light and KbdStateMessage is broadcast.
+VARNEX_API void SetActivationKey(int32_t activation_key);
+// The composers, for labelling keys: shift, scan code 0-57, a zero-terminated
+// context updated in place, a 9-unit output buffer, the backspace count.
+VARNEX_API void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                               uint32_t* count);
+VARNEX_API void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                               uint32_t* count);
+
+#ifdef __cplusplus
+}
+#endif

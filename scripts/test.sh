@@ -1,0 +1,19 @@
+#!/bin/bash
+# Builds everything and runs every test: the engine natively, again under
+# AddressSanitizer/UndefinedBehaviorSanitizer, and the Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+scripts/ensure-packages.sh
+
+run_preset() {
+  echo "==== $1 ===="
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+  ctest --preset "$1"
+}
+
+run_preset native
+run_preset native-asan
+run_preset windows-x64
+# Further stages (fuzzing, installer) are added below this line.
+echo "All tests passed."
