@@ -51,7 +51,12 @@ void CopyText(uint16_t* destination, const uint16_t* source) {
 
 }  // namespace
 
-#define ACIP_LITERAL(c) {{c}, {static_cast<uint16_t>(c)}}
+#define ACIP_LITERAL(c)        \
+  {                            \
+    {c}, {                     \
+      static_cast<uint16_t>(c) \
+    }                          \
+  }
 
 const AcipTableRow AcipTable[kAcipRows + 1] = {
     // Three-character keys.

@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr uint16_t kTsheg = 0x0F0B;        // MARK INTERSYLLABIC TSHEG
-constexpr uint16_t kTshegBstar = 0x0F0C;   // MARK DELIMITER TSHEG BSTAR
-constexpr uint16_t kShad = 0x0F0D;         // MARK SHAD
-constexpr uint16_t kHalanta = 0x0F84;      // MARK HALANTA
+constexpr uint16_t kTsheg = 0x0F0B;       // MARK INTERSYLLABIC TSHEG
+constexpr uint16_t kTshegBstar = 0x0F0C;  // MARK DELIMITER TSHEG BSTAR
+constexpr uint16_t kShad = 0x0F0D;        // MARK SHAD
+constexpr uint16_t kHalanta = 0x0F84;     // MARK HALANTA
 constexpr uint16_t kLetterGa = 0x0F42;
 constexpr uint16_t kLetterNga = 0x0F44;
 constexpr uint16_t kVowelAa = 0x0F71;
@@ -21,8 +21,12 @@ constexpr uint16_t kYigMgoClosing = 0x0F05;
 constexpr uint16_t kSpace = 0x0020;
 constexpr uint16_t kSubjoinOffset = 0x50;
 
-bool IsConsonant(uint16_t unit) { return unit >= 0x0F40 && unit <= 0x0F69; }
-bool IsSubjoinedConsonant(uint16_t unit) { return unit >= 0x0F90 && unit <= 0x0FB9; }
+bool IsConsonant(uint16_t unit) {
+  return unit >= 0x0F40 && unit <= 0x0F69;
+}
+bool IsSubjoinedConsonant(uint16_t unit) {
+  return unit >= 0x0F90 && unit <= 0x0FB9;
+}
 
 // The aspirated letter of a base, or 0 when the unit is no base.
 uint16_t AspiratedOf(uint16_t base) {

@@ -72,7 +72,9 @@ bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
   }
 }
 
-void ResetSyllableContext() { SyllableContext[0] = 0; }
+void ResetSyllableContext() {
+  SyllableContext[0] = 0;
+}
 
 HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
   const TranslatorSettings settings = host.ReadSettings();

@@ -9,15 +9,17 @@ namespace {
 
 // Virtual keys of the US layout, by scan code (0 = no key in the table).
 constexpr uint32_t kUsVirtualKeys[kKeyTableRows] = {
-    0,    27,   '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8',  '9',  '0',  0xBD, 0xBB, 8,
-    9,    'Q',  'W',  'E',  'R',  'T',  'Y',  'U',  'I',  'O',  'P',  0xDB, 0xDD, 13,   17,
-    'A',  'S',  'D',  'F',  'G',  'H',  'J',  'K',  'L',  0xBA, 0xDE, 0xC0, 16,   0xDC, 'Z',
-    'X',  'C',  'V',  'B',  'N',  'M',  0xBC, 0xBE, 0xBF, 16,   0x6A, 18,   ' ',
+    0,   27,  '1', '2', '3', '4', '5',  '6',  '7',  '8',  '9',  '0',  0xBD, 0xBB, 8,
+    9,   'Q', 'W', 'E', 'R', 'T', 'Y',  'U',  'I',  'O',  'P',  0xDB, 0xDD, 13,   17,
+    'A', 'S', 'D', 'F', 'G', 'H', 'J',  'K',  'L',  0xBA, 0xDE, 0xC0, 16,   0xDC, 'Z',
+    'X', 'C', 'V', 'B', 'N', 'M', 0xBC, 0xBE, 0xBF, 16,   0x6A, 18,   ' ',
 };
 
 }  // namespace
 
-uint32_t UsVirtualKey(uint32_t scan) { return scan < kKeyTableRows ? kUsVirtualKeys[scan] : 0; }
+uint32_t UsVirtualKey(uint32_t scan) {
+  return scan < kKeyTableRows ? kUsVirtualKeys[scan] : 0;
+}
 
 std::optional<KeyStroke> KeyForCharacter(char32_t c) {
   if (c == U'\n') return KeyStroke{kVkEnter, kScanEnter, false};

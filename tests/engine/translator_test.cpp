@@ -1,1 +1,255 @@
+#include "engine/translator.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/acip.h"
+#include "typing.h"
+
+namespace {
+
+using varnex_test::ContextText;
+using varnex_test::Hex;
+
+// Records every host call in order.
+class RecordingHost final : public TranslatorHost {
+ public:
+  TranslatorSettings settings{0, 0, 0};
+  bool busy = false;
+  std::vector<std::string> calls;
+
+  TranslatorSettings ReadSettings() override { return settings; }
+  bool IsBusy() override { return busy; }
+  void SetBusy(bool value) override {
+    busy = value;
+    calls.push_back(value ? "SetBusy 1" : "SetBusy 0");
+  }
+  void ToggleActivation() override { calls.push_back("ToggleActivation"); }
+  void SendText(uint32_t count, const uint16_t* text) override {
+    std::u16string units;
+    for (const uint16_t* u = text; *u; ++u) units.push_back(*u);
+    calls.push_back("SendText " + std::to_string(count) + (units.empty() ? "" : " ") + Hex(units));
+  }
+  void ReplaceKeyUp() override { calls.push_back("ReplaceKeyUp"); }
+};
+
+constexpr uint32_t kVkScrollLock = 145, kVkNumLock = 144, kVkCapsLock = 20;
+constexpr uint32_t kScanScrollLock = 70, kScanNumLock = 69, kScanCapsLock = 58;
+
+KeyEvent Key(KeyEventKind kind, char c, bool control = false) {
+  const KeyStroke stroke = *KeyForCharacter(static_cast<unsigned char>(c));
+  return {kind, stroke.virtual_key, stroke.scan_code, stroke.shift, control};
+}
+KeyEvent Down(char c, bool control = false) {
+  return Key(KeyEventKind::KeyDown, c, control);
+}
+KeyEvent Up(char c) {
+  return Key(KeyEventKind::KeyUp, c);
+}
+KeyEvent VirtualKeyDown(uint32_t vk, uint32_t scan, bool control = false) {
+  return {KeyEventKind::KeyDown, vk, scan, false, control};
+}
+
+class TranslatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSyllableContext();
+    ResetAcipState();
+  }
+  // Puts KA and a halanta into the context, as typed with JOLA.
+  void TypeKaHalanta() {
+    RecordingHost typing;
+    TranslateKeyEvent(Down('k'), typing);
+    TranslateKeyEvent(Down('a'), typing);
+    ASSERT_EQ(Hex(ContextText()), "0F40 0F84");
+  }
+  RecordingHost host;
+};
+
+TEST_F(TranslatorTest, TranslatedKeyDownTypesUnderTheBusyFlag) {
+  TypeKaHalanta();
+  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::EndChain);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SetBusy 1", "SendText 1 0F90", "SetBusy 0"}));
+  EXPECT_EQ(Hex(ContextText()), "0F40 0F90");
+}
+
+TEST_F(TranslatorTest, BypassAndControlPassKeysUntouched) {
+  TypeKaHalanta();
+  host.settings.bypass = 1;
+  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
+  EXPECT_EQ(TranslateKeyEvent(Up('k'), host), HookVerdict::PassOn);
+  host.settings.bypass = 0;
+  EXPECT_EQ(TranslateKeyEvent(Down('k', true), host), HookVerdict::PassOn);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
+  EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(8, 14, true), host), HookVerdict::PassOn);
+  EXPECT_EQ(ContextText(), u"");  // Control+Backspace still ends the syllable
+}
+
+TEST_F(TranslatorTest, SpaceBarIsTranslatedWhenTibetanAndResetsWhenEnglish) {
+  RecordingHost typing;
+  TranslateKeyEvent(Down('g'), typing);
+  EXPECT_EQ(TranslateKeyEvent(Down(' '), host), HookVerdict::EndChain);
+  EXPECT_EQ(Hex(ContextText()), "0F42 0F0B");
+  host.settings.bypass = 1;
+  EXPECT_EQ(TranslateKeyEvent(Down(' '), host), HookVerdict::PassOn);
+  EXPECT_EQ(ContextText(), u"");
+}
+
+TEST_F(TranslatorTest, NavigationKeysEndTheSyllableInBothModes) {
+  struct Key {
+    uint32_t vk, scan;
+  };
+  // Enter, Tab, Backspace, Delete, the arrows, Home, End, Page Up, Page Down.
+  const Key keys[] = {{13, 28}, {9, 15},  {8, 14},  {46, 83}, {37, 75}, {38, 72},
+                      {39, 77}, {40, 80}, {36, 71}, {35, 79}, {33, 73}, {34, 81}};
+  for (int32_t bypass : {0, 1}) {
+    for (const Key& key : keys) {
+      TypeKaHalanta();
+      host.settings.bypass = bypass;
+      EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(key.vk, key.scan), host), HookVerdict::PassOn);
+      EXPECT_EQ(ContextText(), u"") << "vk " << key.vk << " bypass " << bypass;
+    }
+  }
+  EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(TranslatorTest, OtherKeysKeepTheSyllable) {
+  TypeKaHalanta();
+  // Escape, F1, Insert, Shift, and the two lock keys that are not selected.
+  const KeyEvent keys[] = {VirtualKeyDown(27, 1),
+                           VirtualKeyDown(112, 59),
+                           VirtualKeyDown(45, 82),
+                           VirtualKeyDown(16, 42),
+                           VirtualKeyDown(kVkNumLock, kScanNumLock),
+                           VirtualKeyDown(kVkCapsLock, kScanCapsLock)};
+  for (const KeyEvent& key : keys) {
+    EXPECT_EQ(TranslateKeyEvent(key, host), HookVerdict::PassOn) << key.virtual_key;
+  }
+  KeyEvent right_click{KeyEventKind::Other, 2, 0, false, false};
+  EXPECT_EQ(TranslateKeyEvent(right_click, host), HookVerdict::PassOn);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
+}
+
+TEST_F(TranslatorTest, SelectedActivationKeyTogglesBeforeAnythingElse) {
+  TypeKaHalanta();
+  host.busy = true;
+  const KeyEvent scroll = VirtualKeyDown(kVkScrollLock, kScanScrollLock, true);
+  for (int32_t bypass : {0, 1}) {
+    host.settings.bypass = bypass;
+    EXPECT_EQ(TranslateKeyEvent(scroll, host), HookVerdict::PassOn);
+  }
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"ToggleActivation", "ToggleActivation"}));
+  EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
+
+  host.calls.clear();
+  host.settings.activation_key = 2;
+  EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(kVkCapsLock, kScanCapsLock), host),
+            HookVerdict::PassOn);
+  EXPECT_EQ(TranslateKeyEvent(scroll, host), HookVerdict::PassOn);
+  KeyEvent caps_up{KeyEventKind::KeyUp, kVkCapsLock, kScanCapsLock, false, false};
+  EXPECT_EQ(TranslateKeyEvent(caps_up, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"ToggleActivation"}));
+}
+
+TEST_F(TranslatorTest, BusyFlagLeavesTheKeyAlone) {
+  TypeKaHalanta();
+  host.busy = true;
+  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::EndChain);
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_TRUE(host.busy);
+  EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
+}
+
+TEST_F(TranslatorTest, TranslatedKeyUpIsReplacedEvenWhileBusy) {
+  for (bool busy : {false, true}) {
+    host.busy = busy;
+    EXPECT_EQ(TranslateKeyEvent(Up('k'), host), HookVerdict::EndChain);
+  }
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"ReplaceKeyUp", "ReplaceKeyUp"}));
+}
+
+TEST_F(TranslatorTest, LeftClicksEndTheSyllable) {
+  for (KeyEventKind kind : {KeyEventKind::LeftButtonDown, KeyEventKind::LeftButtonDoubleClick}) {
+    TypeKaHalanta();
+    KeyEvent click{kind, 1, 0, false, false};
+    EXPECT_EQ(TranslateKeyEvent(click, host), HookVerdict::PassOn);
+    EXPECT_EQ(ContextText(), u"");
+  }
+}
+
+TEST_F(TranslatorTest, KeyboardTypeSelectsTheComposer) {
+  const struct {
+    int32_t kbd_type;
+    const char* sent;
+  } cases[] = {{0, "SendText 0 0F40"},
+               {1, "SendText 0 0F40 0F84"},
+               {2, "SendText 0 0F40"},
+               {-7, "SendText 0 0F40"}};
+  for (const auto& c : cases) {
+    ResetSyllableContext();
+    host.calls.clear();
+    host.settings.kbd_type = c.kbd_type;
+    TranslateKeyEvent(Down('k'), host);
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[1], c.sent) << "type " << c.kbd_type;
+  }
+}
+
+TEST_F(TranslatorTest, KeyThatComposesNothingStillSendsOnce) {
+  host.settings.kbd_type = 1;
+  EXPECT_EQ(TranslateKeyEvent(Down('x'), host), HookVerdict::EndChain);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SetBusy 1", "SendText 0", "SetBusy 0"}));
+}
+
+TEST(IsActivationKeyTest, OnlyTheSelectedLockKey) {
+  const uint32_t keys[] = {kVkScrollLock, kVkNumLock, kVkCapsLock, 0, 65};
+  for (int32_t selector : {-1, 0, 1, 2, 3}) {
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(IsActivationKey(keys[i], selector), i == selector && i < 3)
+          << "vk " << keys[i] << " selector " << selector;
+    }
+  }
+}
+
+// A key held down repeats without ever reaching a syllable boundary: the
+// context keeps its newest units and the editor still ends with it.
+TEST(HeldKeyTest, ContextStaysWithinItsCapacity) {
+  for (int32_t kbd_type : {varnex_test::kJola, varnex_test::kAcip}) {
+    Typist typist(kbd_type);
+    std::vector<TraceStep> trace;
+    typist.Type(std::u32string(300, U'k'), &trace);
+    for (const TraceStep& step : trace) {
+      ASSERT_LE(step.context.size(), kContextMaxText);
+      const std::u16string& text = typist.host().text;
+      ASSERT_GE(text.size(), step.context.size());
+    }
+    const std::u16string context = ContextText();
+    EXPECT_EQ(context.size(), kContextMaxText) << "type " << kbd_type;
+    const std::u16string& text = typist.host().text;
+    EXPECT_EQ(text.substr(text.size() - context.size()), context) << "type " << kbd_type;
+    EXPECT_EQ(SyllableContext[kContextMaxText], 0);
+    // The syllable still composes at the end: a halanta and HA after KA.
+    EXPECT_EQ(varnex_test::Brief(trace.back()).substr(0, 2), kbd_type == 0 ? "0 " : "1 ");
+  }
+}
+
+TEST(AppendToContextTest, DropsTheOldestUnitsWhenFull) {
+  uint16_t buffer[kContextCapacity + 1];
+  for (uint32_t i = 0; i < kContextMaxText; ++i) buffer[i] = static_cast<uint16_t>(0x100 + i);
+  buffer[kContextMaxText] = 0;
+  buffer[kContextCapacity] = 0xBEEF;  // guard beyond the capacity
+  const uint16_t text[] = {0x0F40, 0x0F84, 0};
+  AppendToContext(buffer, text);
+  EXPECT_EQ(buffer[0], 0x102);
+  EXPECT_EQ(buffer[kContextMaxText - 3], 0x100 + kContextMaxText - 1);
+  EXPECT_EQ(buffer[kContextMaxText - 2], 0x0F40);
+  EXPECT_EQ(buffer[kContextMaxText - 1], 0x0F84);
+  EXPECT_EQ(buffer[kContextMaxText], 0);
+  EXPECT_EQ(buffer[kContextCapacity], 0xBEEF);
+}
+
+}  // namespace

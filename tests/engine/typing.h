@@ -1,0 +1,60 @@
+// Test helpers: type a string through the real translator and describe each
+// key's effect compactly as "<backspaces> <output units> | <context units>",
+// units in hex, e.g. "2 0F43 | 0F43".
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/typist.h"
+
+namespace varnex_test {
+
+inline constexpr int32_t kJola = 0;
+inline constexpr int32_t kAcip = 1;
+
+inline std::string Hex(std::u16string_view units) {
+  std::string result;
+  char buffer[8];
+  for (char16_t unit : units) {
+    std::snprintf(buffer, sizeof buffer, "%s%04X", result.empty() ? "" : " ",
+                  static_cast<unsigned>(unit));
+    result += buffer;
+  }
+  return result;
+}
+
+inline std::string Brief(const TraceStep& step) {
+  std::string result = std::to_string(step.backspaces);
+  if (!step.output.empty()) result += " " + Hex(step.output);
+  return result + " | " + Hex(step.context);
+}
+
+inline std::u32string Widen(std::string_view ascii) {
+  return std::u32string(ascii.begin(), ascii.end());
+}
+
+// Types keys (one ASCII character per key, shifted characters meaning
+// Shift plus the key) into a fresh process state.
+inline std::vector<std::string> TypeKeys(int32_t kbd_type, std::string_view keys,
+                                         Typist* typist = nullptr) {
+  std::optional<Typist> fresh;
+  if (typist == nullptr) typist = &fresh.emplace(kbd_type);
+  Typist& t = *typist;
+  std::vector<TraceStep> trace;
+  const auto failed = t.Type(Widen(keys), &trace);
+  std::vector<std::string> result;
+  for (const TraceStep& step : trace) result.push_back(Brief(step));
+  if (failed) result.push_back("no key for character " + std::to_string(*failed));
+  return result;
+}
+
+inline std::u16string ContextText() {
+  std::u16string text;
+  for (const uint16_t* u = SyllableContext; *u != 0; ++u) text.push_back(static_cast<char16_t>(*u));
+  return text;
+}
+
+}  // namespace varnex_test

@@ -1,0 +1,49 @@
+#!/bin/bash
+# Command-line behaviour of varnex-type: output, trace format, errors.
+set -u
+tool=$1
+failures=0
+
+check() {  # name expected actual
+  if [ "$2" == "$3" ]; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1"
+    echo "  expected: $(printf '%s' "$2" | od -An -c | tr -s ' ')"
+    echo "  actual:   $(printf '%s' "$3" | od -An -c | tr -s ' ')"
+    failures=$((failures + 1))
+  fi
+}
+
+check "jola aspirate" "$(printf '\u0F43')" "$("$tool" gah)"
+check "acip phrase" "བཀྲ་ཤིས་བདེ་ལེགས།" "$("$tool" --layout acip "b-kra shis b-de leg-s,")"
+check "layout= form" "$(printf '\u0F62\u0F99')" "$("$tool" --layout=acip rnya)"
+check "acip trace" "$(printf 'r\t0\tU+0F62 U+0F84\tU+0F62 U+0F84\nn\t1\tU+0FA3 U+0F84\tU+0F62 U+0FA3 U+0F84\ny\t2\tU+0F99 U+0F84\tU+0F62 U+0F99 U+0F84')" \
+  "$("$tool" --trace --layout acip rny)"
+check "space and Enter in the trace" "$(printf 'g\t0\tU+0F42\tU+0F42\nspace\t0\tU+0F0B\tU+0F42 U+0F0B\nEnter\t0\t\t\n/\t0\tU+0F0D\tU+0F0D')" \
+  "$(printf 'g \n/' | "$tool" --trace)"
+check "standard input, newline as Enter" "e0bd800a0a" "$(printf 'k\n' | "$tool" | od -An -tx1 | tr -d ' \n')"
+
+out=$("$tool" "abé" 2>/tmp/varnex-type-err.$$); status=$?
+check "unknown character: status" "2" "$status"
+check "unknown character: no output" "" "$out"
+check "unknown character: message" 'varnex-type: no key types "é" (U+00E9) at character 3' "$(cat /tmp/varnex-type-err.$$)"
+
+out=$(printf 'k\tk' | "$tool" 2>/tmp/varnex-type-err.$$); status=$?
+check "control character: status" "2" "$status"
+check "control character: message" 'varnex-type: no key types U+0009 at character 2' "$(cat /tmp/varnex-type-err.$$)"
+
+out=$(printf 'ka\xffk' | "$tool" 2>/tmp/varnex-type-err.$$); status=$?
+check "invalid UTF-8: status" "2" "$status"
+check "invalid UTF-8: message" "varnex-type: invalid UTF-8 at byte 3" "$(cat /tmp/varnex-type-err.$$)"
+
+"$tool" --bogus k >/dev/null 2>/tmp/varnex-type-err.$$; status=$?
+check "unknown option: status" "2" "$status"
+grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown option: usage" "0" "$?"
+
+"$tool" --layout ewts k >/dev/null 2>/tmp/varnex-type-err.$$; status=$?
+check "unknown layout: status" "2" "$status"
+grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown layout: usage" "0" "$?"
+
+rm -f /tmp/varnex-type-err.$$
+[ "$failures" -eq 0 ]
