@@ -98,11 +98,11 @@ std::optional<size_t> Typist::Type(std::u32string_view text, std::vector<TraceSt
   return std::nullopt;
 }
 
-std::string FormatCodePoints(std::u16string_view text) {
+std::string FormatUnits(std::u16string_view text, const char* prefix) {
   std::string result;
   char buffer[16];
   for (char16_t unit : text) {
-    std::snprintf(buffer, sizeof buffer, "%sU+%04X", result.empty() ? "" : " ",
+    std::snprintf(buffer, sizeof buffer, "%s%s%04X", result.empty() ? "" : " ", prefix,
                   static_cast<unsigned>(unit));
     result += buffer;
   }

@@ -81,8 +81,12 @@ class Typist {
   EditorHost host_;
 };
 
+// Units in hex, four digits each, separated by spaces, each after prefix.
+std::string FormatUnits(std::u16string_view text, const char* prefix);
 // "U+0F42 U+0F84" style, empty for an empty text.
-std::string FormatCodePoints(std::u16string_view text);
+inline std::string FormatCodePoints(std::u16string_view text) {
+  return FormatUnits(text, "U+");
+}
 std::string TraceLine(const TraceStep& step);
 
 // UTF-8 <-> UTF-32/UTF-16. Decoding fails with the byte offset of the first

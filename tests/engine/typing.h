@@ -16,14 +16,7 @@ inline constexpr int32_t kJola = 0;
 inline constexpr int32_t kAcip = 1;
 
 inline std::string Hex(std::u16string_view units) {
-  std::string result;
-  char buffer[8];
-  for (char16_t unit : units) {
-    std::snprintf(buffer, sizeof buffer, "%s%04X", result.empty() ? "" : " ",
-                  static_cast<unsigned>(unit));
-    result += buffer;
-  }
-  return result;
+  return FormatUnits(units, "");
 }
 
 inline std::string Brief(const TraceStep& step) {
