@@ -1,0 +1,146 @@
+#include "manager/keyboard_text.h"
+
+namespace {
+
+// Appends a literal, keeping room for the terminator.
+void Append(uint16_t (&title)[kTitleUnits], size_t& length, const char16_t* piece) {
+  for (; *piece != 0 && length + 1 < kTitleUnits; ++piece) title[length++] = *piece;
+  title[length] = 0;
+}
+
+const char16_t* LayoutName(int32_t kbd_type) {
+  switch (kbd_type) {
+    case 0:
+      return u"JOLA";
+    case 1:
+      return u"ACIP";
+    default:
+      return u"";
+  }
+}
+
+const char16_t* ActivationKeyName(int32_t activation_key) {
+  switch (activation_key) {
+    case 0:
+      return u"Scroll Lock";
+    case 1:
+      return u"Num Lock";
+    case 2:
+      return u"Caps Lock";
+    default:
+      return u"";
+  }
+}
+
+}  // namespace
+
+size_t BuildTitle(int32_t bypass, int32_t kbd_type, int32_t activation_key, int32_t view,
+                  uint16_t (&title)[kTitleUnits]) {
+  size_t length = 0;
+  title[0] = 0;
+  Append(title, length, u"Keyboard");
+  Append(title, length, u" : ");
+  if (bypass != 0) {
+    Append(title, length, u"English");
+  } else {
+    Append(title, length, u"Tibetan");
+    Append(title, length, u" - ");
+    Append(title, length, LayoutName(kbd_type));
+  }
+  Append(title, length, view != kNormalView ? u" (Shift)" : u" (Normal)");
+  Append(title, length, u"    ");
+  Append(title, length, u"Activation Key");
+  Append(title, length, u" : ");
+  Append(title, length, ActivationKeyName(activation_key));
+  return length;
+}
+
+bool StartsWithKeyboard(const uint16_t* title, size_t length) {
+  static constexpr char16_t kPrefix[] = u"Keyboard";
+  if (length < kTitlePrefixUnits) return false;
+  for (size_t i = 0; i < kTitlePrefixUnits; ++i) {
+    if (title[i] != kPrefix[i]) return false;
+  }
+  return true;
+}
+
+const uint16_t CombiningMarks[kCombiningMarkCount] = {
+    0x0F71, 0x0F72, 0x0F73, 0x0F74, 0x0F75, 0x0F76, 0x0F77, 0x0F78, 0x0F79, 0x0F7A, 0x0F7B,
+    0x0F7C, 0x0F7D, 0x0F7E, 0x0F80, 0x0F81, 0x0F82, 0x0F83, 0x0F84, 0x0F86, 0x0FAD, 0x0FB1,
+    0x0FB2, 0x0FB3, 0x0FB7, 0x0FBA, 0x0FBB, 0x0FBC, 0x0F35, 0x0F37, 0x0F39,
+};
+
+bool IsCombiningMark(uint16_t unit) {
+  for (uint16_t mark : CombiningMarks) {
+    if (mark == unit) return true;
+  }
+  return false;
+}
+
+void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
+                    CaptionSink sink, void* sink_context) {
+  const int32_t shift = view != kNormalView ? 1 : 0;
+  uint16_t label[kLabelUnits];
+  if (bypass != 0) {
+    for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
+      const char english = sources.english(shift, static_cast<uint32_t>(button - kKeyButtonBase));
+      if (english == 0) continue;
+      label[0] = static_cast<uint8_t>(english);
+      label[1] = 0;
+      sink(sink_context, button, label);
+    }
+    return;
+  }
+  if (kbd_type != 0 && kbd_type != 1) return;
+  const ComposerFunction compose = kbd_type == 0 ? sources.jola : sources.acip;
+  for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
+    const uint32_t scan = static_cast<uint32_t>(button - kKeyButtonBase);
+    uint16_t output[kComposerOutputUnits] = {};
+    uint32_t count = 0;
+    label[0] = 0;  // the composer sees a fresh, empty syllable
+    compose(shift, scan, label, output, &count);
+    if (output[0] != 0) {
+      size_t length = 0;
+      if (IsCombiningMark(output[0])) label[length++] = u'.';
+      for (size_t i = 0; i < kComposerOutputUnits && output[i] != 0; ++i) {
+        label[length++] = output[i];
+      }
+      label[length] = 0;
+    } else if (sources.english(shift, scan) != 0) {
+      label[0] = u' ';
+      label[1] = 0;
+    } else {
+      continue;
+    }
+    sink(sink_context, button, label);
+  }
+}
+
+KbdTypeChecks ChecksForKbdType(int32_t kbd_type) {
+  switch (kbd_type) {
+    case 1:
+      return {false, true};
+    case 2:
+      return {false, false};
+    default:
+      return {true, false};
+  }
+}
+
+bool ChecksForActivationKey(int32_t activation_key, bool (&checked)[3]) {
+  if (activation_key < 0 || activation_key > 2) return false;
+  for (int32_t i = 0; i < 3; ++i) checked[i] = i == activation_key;
+  return true;
+}
+
+void CopyTip(const uint16_t* tip, uint16_t* destination, size_t destination_units) {
+  if (destination_units == 0) return;
+  size_t length = 0;
+  if (tip != nullptr) {
+    while (length + 1 < destination_units && tip[length] != 0) {
+      destination[length] = tip[length];
+      ++length;
+    }
+  }
+  destination[length] = 0;
+}

@@ -1,0 +1,77 @@
+// The texts the keyboard manager shows, built without the platform so they can
+// be unit-tested natively: the window title, the key-button captions, the menu
+// check marks and the notification tip. Text is UTF-16 in uint16_t units, the
+// same units the hook library's composers use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The view of the chart: the unshifted or the shifted characters.
+enum KeyboardView : int32_t { kNormalView = 0, kShiftView = 1 };
+
+// Title buffer; the longest title is 66 units.
+inline constexpr size_t kTitleUnits = 128;
+
+// "Keyboard : <mode>[ - <layout>] (<view>)    Activation Key : <key>", where the
+// mode is "English" while bypass is nonzero, the layout name is empty for a
+// keyboard type other than 0 or 1 and the key name empty outside 0 to 2.
+// Returns the title's length in units (without the terminator).
+size_t BuildTitle(int32_t bypass, int32_t kbd_type, int32_t activation_key, int32_t view,
+                  uint16_t (&title)[kTitleUnits]);
+
+// The running manager's window title, and every title of the same make-up,
+// starts with these 8 units; start-up matches them case-sensitively.
+inline constexpr size_t kTitlePrefixUnits = 8;
+bool StartsWithKeyboard(const uint16_t* title, size_t length);
+
+// Key buttons: identifier minus kKeyButtonBase is the scan code shown.
+inline constexpr int kFirstKeyButton = 1111;
+inline constexpr int kLastKeyButton = 1162;
+inline constexpr int kKeyButtonBase = 1109;
+
+// Vowel signs, subjoined letters and other marks that need a base to be seen.
+inline constexpr int kCombiningMarkCount = 31;
+extern const uint16_t CombiningMarks[kCombiningMarkCount];
+bool IsCombiningMark(uint16_t unit);
+
+// The composer call of the hook library (XConvertToJOLA, XConvertToACIP).
+using ComposerFunction = void (*)(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                                  uint32_t* count);
+using EnglishFunction = char (*)(int32_t shift, uint32_t scan);
+// Receives a new caption for a key button; buttons not passed keep theirs.
+using CaptionSink = void (*)(void* sink_context, int button_id, const uint16_t* caption);
+
+struct LabelSources {
+  ComposerFunction jola;
+  ComposerFunction acip;
+  EnglishFunction english;  // KeyToAscii
+};
+
+// Caption buffer of one key button (it doubles as the composer's context).
+inline constexpr size_t kLabelUnits = 34;
+inline constexpr size_t kComposerOutputUnits = 10;
+
+// Writes the captions of the key buttons 1111 to 1162 for the given mode,
+// keyboard type and shift view, calling the composer once per key with a fresh
+// empty context. In English mode the keys with an English character get it; in
+// Tibetan mode with type 0 or 1 a key gets the composer's text ("." in front of
+// a combining mark) or, when the composer gives nothing, a single space; with
+// any other type nothing changes.
+void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
+                    CaptionSink sink, void* sink_context);
+
+// Check marks of the layout items: ACIP for 1, neither for 2, JOLA otherwise.
+struct KbdTypeChecks {
+  bool jola;
+  bool acip;
+};
+KbdTypeChecks ChecksForKbdType(int32_t kbd_type);
+
+// Check marks of Scroll Lock, Num Lock, Caps Lock; false (leave the marks as
+// they are) for a selector outside 0 to 2.
+bool ChecksForActivationKey(int32_t activation_key, bool (&checked)[3]);
+
+// Copies tip into a destination of destination_units, cut so the terminator
+// fits; a null tip gives an empty one.
+void CopyTip(const uint16_t* tip, uint16_t* destination, size_t destination_units);

@@ -1,0 +1,189 @@
+#include "manager/keyboard_window.h"
+
+#include <shellapi.h>
+
+#include "engine/keytable.h"
+#include "hooklib/varnex.h"
+#include "manager/keyboard_text.h"
+#include "manager/resource.h"
+#include "manager/settings.h"
+#include "manager/tray.h"
+
+HINSTANCE Instance = nullptr;
+UINT KbdStateMessage = 0;
+
+namespace {
+
+// Loaded at set-up and kept for the window's life.
+HICON LargeIcon = nullptr;
+HICON TibetanTrayIcon = nullptr;
+HICON EnglishTrayIcon = nullptr;
+
+static_assert(sizeof(wchar_t) == sizeof(uint16_t));
+const wchar_t* AsWide(const uint16_t* text) {
+  return reinterpret_cast<const wchar_t*>(text);
+}
+
+HICON TrayIconForMode() {
+  return ByPass() == 0 ? TibetanTrayIcon : EnglishTrayIcon;
+}
+
+void SetCaption(void* window, int button_id, const uint16_t* caption) {
+  SetDlgItemTextW(static_cast<HWND>(window), button_id, AsWide(caption));
+}
+
+void Check(HMENU menu, UINT command, bool checked) {
+  CheckMenuItem(menu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void PlaceWindow(HWND window, bool topmost) {
+  SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  Check(GetMenu(window), IDM_ALWAYS_ON_TOP, topmost);
+}
+
+void SetUp(HWND window) {
+  LargeIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_VARNEL));
+  TibetanTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_TIBETAN));
+  EnglishTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_ENGLISH));
+  HMENU menu = GetMenu(window);
+  ApplyActivationKey(menu);
+  ApplyKbdType(menu);
+  UpdateTitle(window, kNormalView);
+  UpdateTrayIcon(window, NIM_ADD, TrayIconForMode(), kTrayTip);
+  PlaceWindow(window, AlwaysTop != 0);
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
+}
+
+void ToggleAlwaysOnTop(HWND window) {
+  PlaceWindow(window, AlwaysTop == 0);
+  ShowWindow(window, SW_SHOWNORMAL);
+  AlwaysTop = AlwaysTop == 0 ? 1 : 0;
+}
+
+void ShutDown(HWND window) {
+  ReleaseMsgHook();
+  DestroyWindow(window);
+  SaveSettings();
+  UpdateTrayIcon(window, NIM_DELETE, nullptr, nullptr);
+  PostQuitMessage(0);
+}
+
+void ChooseKbdType(HWND window, int32_t kbd_type) {
+  KbdType = kbd_type;
+  ApplyKbdType(GetMenu(window));
+  UpdateTitle(window, kNormalView);
+  UpdateKeyLabels(window, kNormalView);
+}
+
+void ChooseActivationKey(HWND window, int32_t activation_key) {
+  ActivationKey = activation_key;
+  // The broadcast this causes brings the title, labels and icon up to date.
+  ApplyActivationKey(GetMenu(window));
+}
+
+void OnCommand(HWND window, WORD command) {
+  switch (command) {
+    case IDC_SHIFT_LEFT:
+    case IDC_SHIFT_RIGHT:
+      UpdateKeyLabels(window, kShiftView);
+      UpdateTitle(window, kShiftView);
+      break;
+    case IDC_NORMAL_LEFT:
+    case IDC_NORMAL_RIGHT:
+      UpdateKeyLabels(window, kNormalView);
+      UpdateTitle(window, kNormalView);
+      break;
+    case IDM_LAYOUT_JOLA:
+      ChooseKbdType(window, 0);
+      break;
+    case IDM_LAYOUT_ACIP:
+      ChooseKbdType(window, 1);
+      break;
+    case IDM_KEY_SCROLL_LOCK:
+      ChooseActivationKey(window, 0);
+      break;
+    case IDM_KEY_NUM_LOCK:
+      ChooseActivationKey(window, 1);
+      break;
+    case IDM_KEY_CAPS_LOCK:
+      ChooseActivationKey(window, 2);
+      break;
+    case IDM_ALWAYS_ON_TOP:
+      ToggleAlwaysOnTop(window);
+      break;
+    case IDM_EXIT:
+    case IDM_TRAY_CLOSE:
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      break;
+    case IDM_ABOUT:
+      DialogBoxParamW(Instance, MAKEINTRESOURCEW(IDD_ABOUT), window, AboutProc, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void UpdateTitle(HWND window, int32_t view) {
+  uint16_t title[kTitleUnits];
+  BuildTitle(ByPass(), KbdType, ActivationKey, view, title);
+  SetWindowTextW(window, AsWide(title));
+}
+
+void UpdateKeyLabels(HWND window, int32_t view) {
+  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, KeyToAscii};
+  BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window);
+}
+
+void ApplyActivationKey(HMENU menu) {
+  SetActivationKey(ActivationKey);
+  bool checked[3];
+  if (!ChecksForActivationKey(ActivationKey, checked)) return;
+  Check(menu, IDM_KEY_SCROLL_LOCK, checked[0]);
+  Check(menu, IDM_KEY_NUM_LOCK, checked[1]);
+  Check(menu, IDM_KEY_CAPS_LOCK, checked[2]);
+}
+
+void ApplyKbdType(HMENU menu) {
+  SetKbdType(KbdType);
+  const KbdTypeChecks checks = ChecksForKbdType(KbdType);
+  Check(menu, IDM_LAYOUT_JOLA, checks.jola);
+  Check(menu, IDM_LAYOUT_ACIP, checks.acip);
+}
+
+void RefreshKeyboardWindow(HWND window) {
+  UpdateTitle(window, kNormalView);
+  UpdateKeyLabels(window, kNormalView);
+  UpdateTrayIcon(window, NIM_MODIFY, TrayIconForMode(), kTrayTip);
+}
+
+INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (KbdStateMessage != 0 && message == KbdStateMessage) {
+    RefreshKeyboardWindow(window);
+    return TRUE;
+  }
+  switch (message) {
+    case WM_ACTIVATEAPP:
+      RefreshKeyboardWindow(window);
+      return FALSE;
+    case WM_INITDIALOG:
+      SetUp(window);
+      return TRUE;
+    case WM_SIZE:
+      if (wparam == SIZE_MINIMIZED) ShowWindow(window, SW_HIDE);
+      return FALSE;
+    case WM_CLOSE:
+      ShutDown(window);
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(window, LOWORD(wparam));
+      return TRUE;
+    case TrayIconMessage:
+      HandleTrayMessage(window, lparam, TrayIconForMode());
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}

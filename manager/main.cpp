@@ -1,0 +1,65 @@
+// Varnel.exe, the keyboard manager: runs once per desktop, installs the
+// hook library's system-wide hook, shows the keyboard window and turns the
+// message loop until that window closes.
+#include <commctrl.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "hooklib/varnex.h"
+#include "manager/keyboard_text.h"
+#include "manager/keyboard_window.h"
+#include "manager/resource.h"
+#include "manager/settings.h"
+
+namespace {
+
+// A running manager is known by its window title, which starts "Keyboard".
+BOOL CALLBACK FindKeyboardWindow(HWND window, LPARAM found) {
+  wchar_t title[255];
+  const int length = GetWindowTextW(window, title, 255);
+  if (length > 0 &&
+      StartsWithKeyboard(reinterpret_cast<const uint16_t*>(title), static_cast<size_t>(length))) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  Instance = instance;
+  bool found = false;
+  if (!EnumWindows(FindKeyboardWindow, reinterpret_cast<LPARAM>(&found)) || found) return 0;
+
+  // Buttons drawn by the common controls of the manifest.
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  WNDCLASSW window_class = {};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = instance;
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VARNEL));
+  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  window_class.lpszMenuName = MAKEINTRESOURCEW(IDR_KEYBOARD_MENU);
+  window_class.lpszClassName = L"Keyboard";
+  if (RegisterClassW(&window_class) == 0) return 0;
+
+  KbdStateMessage = RegisterWindowMessageW(L"Varnex");
+  if (InstallMsgHook() == 0) return 0;
+  LoadSettings();
+
+  HWND window =
+      CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_KEYBOARD), nullptr, KeyboardWindowProc, 0);
+  if (window == nullptr) return 0;
+
+  // No dialog navigation: the keyboard window's buttons are a chart only.
+  MSG message = {};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}

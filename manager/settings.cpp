@@ -1,0 +1,78 @@
+#include "manager/settings.h"
+
+int32_t KbdType = 0;
+int32_t ActivationKey = 0;
+int32_t AlwaysTop = 0;
+
+namespace {
+
+// Held from LoadSettings until SaveSettings closes it; null when no key opened.
+HKEY SettingsKey = nullptr;
+
+// A value counts as read only when it is a REG_DWORD of exactly 4 bytes;
+// anything else leaves the setting as it was.
+bool ReadDword(HKEY key, const wchar_t* name, int32_t* setting) {
+  DWORD type = 0;
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  if (type != REG_DWORD || size != sizeof(value)) return false;
+  *setting = static_cast<int32_t>(value);
+  return true;
+}
+
+bool WriteDword(HKEY key, const wchar_t* name, int32_t setting) {
+  const DWORD value = static_cast<DWORD>(setting);
+  return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                        sizeof(value)) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
+  KbdType = 0;
+  ActivationKey = 0;
+  AlwaysTop = 0;
+  if (SettingsKey != nullptr) RegCloseKey(SettingsKey);
+  SettingsKey = nullptr;
+  wchar_t key_class[] = L"1";
+  for (size_t i = 0; i < root_count && SettingsKey == nullptr; ++i) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(roots[i], kSettingsSubKey, 0, key_class, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+      SettingsKey = key;
+    }
+  }
+  if (SettingsKey == nullptr) return false;
+  // The first value that can't be read leaves it and the ones after it alone.
+  if (ReadDword(SettingsKey, L"KbdType", &KbdType) &&
+      ReadDword(SettingsKey, L"ActivationKey", &ActivationKey)) {
+    ReadDword(SettingsKey, L"AlwaysTop", &AlwaysTop);
+  }
+  return true;
+}
+
+void LoadSettings() {
+  const HKEY roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+  if (!LoadSettingsFrom(roots, sizeof(roots) / sizeof(roots[0]))) {
+    MessageBoxW(nullptr, L"Error Creating Registry Key Entry", L"ERROR", MB_OK | MB_TOPMOST);
+  }
+}
+
+void SaveSettings() {
+  if (SettingsKey == nullptr) return;
+  static constexpr wchar_t kVersion[] = L"1.0";
+  // The first value that can't be written ends the save.
+  if (!WriteDword(SettingsKey, L"KbdType", KbdType) ||
+      !WriteDword(SettingsKey, L"ActivationKey", ActivationKey) ||
+      !WriteDword(SettingsKey, L"AlwaysTop", AlwaysTop) ||
+      RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
+                     sizeof(kVersion)) != ERROR_SUCCESS) {
+    return;
+  }
+  RegCloseKey(SettingsKey);
+  SettingsKey = nullptr;
+}

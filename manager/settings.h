@@ -1,0 +1,33 @@
+// The manager's three settings and the registry key that keeps them between
+// runs: HKEY_LOCAL_MACHINE "SOFTWARE\JOLA\Orvenda\", or the same sub-key of
+// HKEY_CURRENT_USER when the machine-wide key can't be opened for writing (a
+// program that is not elevated can't write there).
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// 0 = JOLA direct layout, 1 = ACIP.
+extern int32_t KbdType;
+// 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock.
+extern int32_t ActivationKey;
+// Nonzero: the keyboard window stays above all other windows.
+extern int32_t AlwaysTop;
+
+inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
+
+// Opens or creates the settings key (HKLM, then HKCU), reads KbdType,
+// ActivationKey and AlwaysTop in that order and keeps the key open for
+// SaveSettings. When neither key can be opened the box "Error Creating
+// Registry Key Entry" is shown and the defaults stay in force.
+void LoadSettings();
+
+// Writes the three settings and Version "1.0" to the open key and closes it.
+// Nothing is written when LoadSettings could not open a key.
+void SaveSettings();
+
+// LoadSettings on the given roots, tried in order; shows no box. Returns true
+// when one of them gave the key. Settings start from their defaults.
+bool LoadSettingsFrom(const HKEY* roots, size_t root_count);

@@ -1,0 +1,252 @@
+// The registry store, run under Wine against keys of the test's own that stand
+// in for HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER.
+#include "manager/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kTestRoot = L"Software\\VarnelTests";
+
+class SettingsStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestRoot);
+    machine_ = CreateRoot(L"\\machine");
+    user_ = CreateRoot(L"\\user");
+  }
+  static void TearDownOverrides() {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  }
+  void TearDown() override {
+    TearDownOverrides();
+    SaveSettings();  // closes a key left open by a case
+    for (HKEY key : {machine_, user_, locked_}) {
+      if (key != nullptr) RegCloseKey(key);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestRoot);
+  }
+
+  static HKEY CreateRoot(const wchar_t* name, DWORD options = REG_OPTION_NON_VOLATILE) {
+    const std::wstring path = std::wstring(kTestRoot) + name;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, options, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    return key;
+  }
+
+  // The settings key under a root, or null when it does not exist.
+  static HKEY OpenStored(HKEY root) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, kSettingsSubKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
+    return key;
+  }
+
+  static void Store(HKEY root, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, kSettingsSubKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  static void StoreDword(HKEY root, const wchar_t* name, DWORD value) {
+    Store(root, name, REG_DWORD, &value, sizeof(value));
+  }
+
+  struct Value {
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+  };
+  static bool Read(HKEY root, const wchar_t* name, Value* value) {
+    HKEY key = OpenStored(root);
+    if (key == nullptr) return false;
+    BYTE data[64];
+    DWORD size = sizeof(data);
+    const bool found =
+        RegQueryValueExW(key, name, nullptr, &value->type, data, &size) == ERROR_SUCCESS;
+    if (found) value->data.assign(data, data + size);
+    RegCloseKey(key);
+    return found;
+  }
+  static void ExpectDword(HKEY root, const wchar_t* name, DWORD expected) {
+    Value value;
+    ASSERT_TRUE(Read(root, name, &value)) << "missing value";
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_DWORD));
+    ASSERT_EQ(value.data.size(), 4u);
+    DWORD stored = 0;
+    memcpy(&stored, value.data.data(), 4);
+    EXPECT_EQ(stored, expected);
+  }
+  static void ExpectVersion(HKEY root) {
+    Value value;
+    ASSERT_TRUE(Read(root, L"Version", &value));
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
+    const BYTE expected[] = {'1', 0, '.', 0, '0', 0, 0, 0};
+    EXPECT_EQ(value.data, std::vector<BYTE>(expected, expected + 8));
+  }
+
+  bool Load() {
+    const HKEY roots[] = {machine_, user_};
+    return LoadSettingsFrom(roots, 2);
+  }
+  static void ExpectSettings(int32_t kbd_type, int32_t activation_key, int32_t always_top) {
+    EXPECT_EQ(KbdType, kbd_type);
+    EXPECT_EQ(ActivationKey, activation_key);
+    EXPECT_EQ(AlwaysTop, always_top);
+  }
+
+  HKEY machine_ = nullptr;
+  HKEY user_ = nullptr;
+  // A key under which no lasting key can be made, as HKEY_LOCAL_MACHINE is for
+  // a user without administrator rights: a volatile one.
+  HKEY locked_ = nullptr;
+};
+
+TEST_F(SettingsStore, FirstStartCreatesTheKeyAndCloseWritesAllFourValues) {
+  ASSERT_TRUE(Load());
+  ExpectSettings(0, 0, 0);
+  HKEY created = OpenStored(machine_);
+  ASSERT_NE(created, nullptr) << "the key is created at start";
+  RegCloseKey(created);
+  Value none;
+  EXPECT_FALSE(Read(machine_, L"KbdType", &none)) << "nothing is written before the close";
+
+  SaveSettings();
+  ExpectDword(machine_, L"KbdType", 0);
+  ExpectDword(machine_, L"ActivationKey", 0);
+  ExpectDword(machine_, L"AlwaysTop", 0);
+  ExpectVersion(machine_);
+  EXPECT_EQ(OpenStored(user_), nullptr) << "the machine key was usable";
+}
+
+TEST_F(SettingsStore, ChangedSettingsAreStoredAndUsedAtTheNextStart) {
+  ASSERT_TRUE(Load());
+  KbdType = 1;
+  ActivationKey = 2;
+  AlwaysTop = 1;
+  SaveSettings();
+  ExpectDword(machine_, L"KbdType", 1);
+  ExpectDword(machine_, L"ActivationKey", 2);
+  ExpectDword(machine_, L"AlwaysTop", 1);
+  ExpectVersion(machine_);
+
+  ASSERT_TRUE(Load());
+  ExpectSettings(1, 2, 1);
+}
+
+TEST_F(SettingsStore, OutOfRangeValuesAreTakenAsTheyAre) {
+  StoreDword(machine_, L"KbdType", 7);
+  StoreDword(machine_, L"ActivationKey", 0xFFFFFFFF);
+  StoreDword(machine_, L"AlwaysTop", 5);
+  ASSERT_TRUE(Load());
+  ExpectSettings(7, -1, 5);
+}
+
+TEST_F(SettingsStore, AKeyHoldingOnlyKbdTypeGivesAcipWithTheOtherDefaults) {
+  StoreDword(machine_, L"KbdType", 1);
+  ASSERT_TRUE(Load());
+  ExpectSettings(1, 0, 0);
+}
+
+// A value that is not a 4-byte REG_DWORD counts as unreadable: it and the
+// values after it keep their defaults; nothing of it is copied.
+TEST_F(SettingsStore, UnreadableValuesStopTheLoading) {
+  const DWORD two = 2;
+  const unsigned long long wide = 0x0000000100000001ull;
+  const BYTE four_bytes[] = {1, 0, 0, 0};
+  const BYTE six_bytes[] = {1, 0, 0, 0, 0, 0};
+  const wchar_t text[] = L"1";
+  struct Case {
+    const char* what;
+    const wchar_t* broken;  // the value stored wrongly (the others are valid)
+    DWORD type;
+    const void* data;
+    DWORD size;
+    int32_t kbd_type, activation_key, always_top;
+  };
+  const Case cases[] = {
+      {"KbdType as text", L"KbdType", REG_SZ, text, sizeof(text), 0, 0, 0},
+      {"KbdType as binary", L"KbdType", REG_BINARY, four_bytes, 4, 0, 0, 0},
+      {"KbdType as 2-byte dword", L"KbdType", REG_DWORD, &two, 2, 0, 0, 0},
+      {"KbdType as 6-byte dword", L"KbdType", REG_DWORD, six_bytes, 6, 0, 0, 0},
+      {"KbdType as qword", L"KbdType", REG_QWORD, &wide, 8, 0, 0, 0},
+      {"KbdType missing", nullptr, REG_NONE, nullptr, 0, 0, 0, 0},
+      {"ActivationKey as binary", L"ActivationKey", REG_BINARY, four_bytes, 4, 1, 0, 0},
+      {"ActivationKey as 2-byte dword", L"ActivationKey", REG_DWORD, &two, 2, 1, 0, 0},
+      {"AlwaysTop as text", L"AlwaysTop", REG_SZ, text, sizeof(text), 1, 2, 0},
+      {"AlwaysTop as qword", L"AlwaysTop", REG_QWORD, &wide, 8, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteTreeW(machine_, L"SOFTWARE");
+    const std::pair<const wchar_t*, DWORD> valid[] = {
+        {L"KbdType", 1}, {L"ActivationKey", 2}, {L"AlwaysTop", 1}};
+    for (const auto& [name, value] : valid) {
+      if (c.broken == nullptr && name == std::wstring(L"KbdType")) continue;
+      if (c.broken != nullptr && name == std::wstring(c.broken)) {
+        Store(machine_, name, c.type, c.data, c.size);
+      } else {
+        StoreDword(machine_, name, value);
+      }
+    }
+    ASSERT_TRUE(Load());
+    ExpectSettings(c.kbd_type, c.activation_key, c.always_top);
+  }
+}
+
+TEST_F(SettingsStore, FallsBackToTheUserKeyWhenTheMachineKeyCannotBeOpened) {
+  locked_ = CreateRoot(L"\\locked", REG_OPTION_VOLATILE);
+  ASSERT_NE(locked_, nullptr);
+  StoreDword(user_, L"KbdType", 1);
+  StoreDword(user_, L"ActivationKey", 1);
+  const HKEY roots[] = {locked_, user_};
+  ASSERT_TRUE(LoadSettingsFrom(roots, 2));
+  ExpectSettings(1, 1, 0);
+  AlwaysTop = 1;
+  SaveSettings();
+  ExpectDword(user_, L"KbdType", 1);
+  ExpectDword(user_, L"ActivationKey", 1);
+  ExpectDword(user_, L"AlwaysTop", 1);
+  ExpectVersion(user_);
+  EXPECT_EQ(OpenStored(locked_), nullptr);
+}
+
+TEST_F(SettingsStore, WithoutAnyKeyTheDefaultsHoldAndNothingIsSaved) {
+  locked_ = CreateRoot(L"\\locked", REG_OPTION_VOLATILE);
+  const HKEY roots[] = {locked_, locked_};
+  EXPECT_FALSE(LoadSettingsFrom(roots, 2));
+  ExpectSettings(0, 0, 0);
+  KbdType = 1;
+  SaveSettings();
+  EXPECT_EQ(OpenStored(locked_), nullptr);
+  EXPECT_EQ(OpenStored(user_), nullptr);
+}
+
+// The program's own entry point, with the two predefined roots redirected.
+TEST_F(SettingsStore, LoadSettingsTriesTheMachineKeyThenTheUserKey) {
+  locked_ = CreateRoot(L"\\locked", REG_OPTION_VOLATILE);
+  StoreDword(machine_, L"KbdType", 1);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_), ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, user_), ERROR_SUCCESS);
+  LoadSettings();
+  ExpectSettings(1, 0, 0);
+  SaveSettings();
+  ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, locked_), ERROR_SUCCESS);
+  LoadSettings();
+  ExpectSettings(0, 0, 0);
+  ActivationKey = 2;
+  SaveSettings();
+  TearDownOverrides();
+  ExpectDword(machine_, L"ActivationKey", 0);
+  ExpectDword(user_, L"ActivationKey", 2);
+  EXPECT_EQ(OpenStored(locked_), nullptr);
+}
+
+}  // namespace
