@@ -1,0 +1,232 @@
+; Installer of the Tibetan keyboard: the manager Varnel.exe and its hook
+; library Varnex.dll, installed for the current user only (no elevation).
+;
+; Built by installer/CMakeLists.txt (target `package`), which passes:
+;   VERSION        project version, e.g. 1.0.0
+;   VERSION_QUAD   the same as four numbers, e.g. 1.0.0.0
+;   PRODUCT_NAME   shown in the Start menu and in Apps & Features
+;   PUBLISHER      shown in Apps & Features
+;   COPYRIGHT      the copyright line of the version resource
+;   MANAGER_FILE   path of Varnel.exe to install
+;   HOOK_FILE      path of Varnex.dll to install
+;   README_FILE    path of README.txt to install
+;   LICENSE_FILE   path of LICENSE.txt to install
+;   OUTFILE        the installer to write
+;   ICON_FILE      (optional) icon of the installer and uninstaller
+;
+; Command line of the installer: /S silent, /NOSTARTUP do not start the
+; keyboard at sign-in, /D=<dir> install elsewhere (must come last).
+; The uninstaller takes /S.
+
+Unicode true
+Target amd64-unicode
+RequestExecutionLevel user
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include WinMessages.nsh
+
+!define MANAGER_NAME "Varnel.exe"
+!define HOOK_NAME "Varnex.dll"
+!define UNINSTALLER_NAME "Uninstall.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnex"
+!define SHORTCUT_NAME "${PRODUCT_NAME}.lnk"
+; The manager's keyboard window always has a title that begins so.
+!define MANAGER_TITLE_PREFIX "Keyboard"
+
+Name "${PRODUCT_NAME}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\Varnex"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${PRODUCT_NAME} ${VERSION}"
+
+VIProductVersion "${VERSION_QUAD}"
+VIFileVersion "${VERSION_QUAD}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT_NAME}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT_NAME} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
+
+!ifdef ICON_FILE
+  !define MUI_ICON "${ICON_FILE}"
+  !define MUI_UNICON "${ICON_FILE}"
+!endif
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${MANAGER_NAME}"
+!define MUI_FINISHPAGE_RUN_TEXT "Start the Tibetan keyboard now"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Closes every running manager of ours and waits for it to end, so that its
+; files can be replaced or removed and it saves its settings as on any close.
+; A window counts only when its title begins with the manager's prefix and
+; its process runs a file named like the manager: other programs' windows
+; called "Keyboard ..." are left alone.
+!macro DEFINE_CLOSE_MANAGER prefix
+Function ${prefix}CloseManager
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $0 0
+  ${Do}
+    ; Next top-level window after $0.
+    System::Call 'user32::FindWindowExW(p 0, p r0, p 0, p 0) p .r0'
+    ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
+    System::Call 'user32::GetWindowTextW(p r0, w .r1, i ${NSIS_MAX_STRLEN}) i'
+    StrCpy $1 $1 8
+    ${IfThen} $1 S!= "${MANAGER_TITLE_PREFIX}" ${|} ${Continue} ${|}
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r2) i'
+    ; SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call 'kernel32::OpenProcess(i 0x101000, i 0, i r2) p .r3'
+    ${IfThen} $3 == 0 ${|} ${Continue} ${|}
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r3, i 0, w .r1, *i ${NSIS_MAX_STRLEN}) i .r4'
+    StrLen $2 "\${MANAGER_NAME}"
+    IntOp $2 0 - $2
+    StrCpy $1 $1 "" $2
+    ${If} $4 <> 0
+    ${AndIf} $1 == "\${MANAGER_NAME}"
+      System::Call 'user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0) i'
+      System::Call 'kernel32::WaitForSingleObject(p r3, i 10000) i .r4'
+      System::Call 'kernel32::CloseHandle(p r3) i'
+      ${If} $4 <> 0
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+          "The Tibetan keyboard is still running. Close it and choose Retry." \
+          /SD IDCANCEL IDRETRY retry
+        Abort "The Tibetan keyboard could not be closed."
+        retry:
+      ${EndIf}
+      ; The window list changed: walk it again from the start.
+      StrCpy $0 0
+    ${Else}
+      System::Call 'kernel32::CloseHandle(p r3) i'
+    ${EndIf}
+  ${Loop}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Deletes the hook library. Once the manager has removed its hook, each
+; program that had the library mapped lets it go when it next handles a
+; message, so nudge them all and retry for a while before leaving the file
+; to be deleted at the next restart.
+Function ${prefix}DeleteHookLibrary
+  Push $0
+  StrCpy $0 0
+  ${Do}
+    Delete "$INSTDIR\${HOOK_NAME}"
+    ${IfNotThen} ${FileExists} "$INSTDIR\${HOOK_NAME}" ${|} ${ExitDo} ${|}
+    ${If} $0 >= 50
+      Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}"
+      ${ExitDo}
+    ${EndIf}
+    System::Call 'user32::PostMessageW(p 0xffff, i ${WM_NULL}, p 0, p 0) i'
+    Sleep 100
+    IntOp $0 $0 + 1
+  ${Loop}
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro DEFINE_CLOSE_MANAGER ""
+!insertmacro DEFINE_CLOSE_MANAGER "un."
+
+Section "-Program files" SecProgram
+  SectionIn RO
+  Call CloseManager
+  SetOutPath "$INSTDIR"
+  ; An earlier version's library may still be mapped into other programs.
+  Call DeleteHookLibrary
+  ${If} ${FileExists} "$INSTDIR\${HOOK_NAME}"
+    ; Windows lets a mapped library be renamed though not overwritten.
+    Delete "$INSTDIR\${HOOK_NAME}.old"
+    Rename "$INSTDIR\${HOOK_NAME}" "$INSTDIR\${HOOK_NAME}.old"
+    Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}.old"
+  ${EndIf}
+  File "/oname=${MANAGER_NAME}" "${MANAGER_FILE}"
+  File "/oname=${HOOK_NAME}" "${HOOK_FILE}"
+  File "/oname=README.txt" "${README_FILE}"
+  File "/oname=LICENSE.txt" "${LICENSE_FILE}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER_NAME}"
+
+  SetShellVarContext current
+  CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MANAGER_NAME}" "" \
+    "$INSTDIR\${MANAGER_NAME}" 0 SW_SHOWNORMAL "" "Tibetan Unicode keyboard input"
+SectionEnd
+
+Section "Start the Tibetan keyboard when I sign in" SecStartup
+  SetShellVarContext current
+  SetOutPath "$INSTDIR"
+  CreateShortcut "$SMSTARTUP\${SHORTCUT_NAME}" "$INSTDIR\${MANAGER_NAME}" "" \
+    "$INSTDIR\${MANAGER_NAME}" 0 SW_SHOWNORMAL "" "Tibetan Unicode keyboard input"
+SectionEnd
+
+Section "-Registration" SecRegistration
+  SetShellVarContext current
+  ; A reinstall without the sign-in option takes away the earlier shortcut.
+  ${IfNot} ${SectionIsSelected} ${SecStartup}
+    Delete "$SMSTARTUP\${SHORTCUT_NAME}"
+  ${EndIf}
+
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${MANAGER_NAME},0"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER_NAME}"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER_NAME}" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function .onInit
+  SetShellVarContext current
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/NOSTARTUP" $1
+  ${IfNot} ${Errors}
+    !insertmacro UnselectSection ${SecStartup}
+  ${EndIf}
+FunctionEnd
+
+Section "Uninstall"
+  SetShellVarContext current
+  Call un.CloseManager
+
+  Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
+  Delete "$SMSTARTUP\${SHORTCUT_NAME}"
+
+  Delete "$INSTDIR\${MANAGER_NAME}"
+  Call un.DeleteHookLibrary
+  Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}.old"
+  Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\${UNINSTALLER_NAME}"
+  ; Only the files above are removed: anything the user put here stays.
+  RMDir /REBOOTOK "$INSTDIR"
+
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The manager's own settings are kept for a later install.
+SectionEnd

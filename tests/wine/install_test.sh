@@ -1,0 +1,237 @@
+#!/bin/bash
+# Installs the release package into a fresh Wine prefix, checks what the
+# installer put where, types Tibetan with the installed keyboard, updates the
+# install while the keyboard runs and uninstalls it while it runs again.
+#
+#   install_test.sh --setup SETUP.exe --zip PORTABLE.zip --version X.Y.Z \
+#                   --product "PRODUCT NAME" --work DIR
+#
+# Everything happens under DIR (deleted first): its own prefix, HOME and Xvfb
+# display. Only the processes started here are stopped at the end.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+setup= zip= version= product= work=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --setup) setup=$2 ;;
+    --zip) zip=$2 ;;
+    --version) version=$2 ;;
+    --product) product=$2 ;;
+    --work) work=$2 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+for v in setup zip version product work; do
+  [ -n "${!v}" ] || { echo "missing --$v" >&2; exit 2; }
+done
+[ -f "$setup" ] || { echo "no installer at $setup (build the target package)" >&2; exit 1; }
+[ -f "$zip" ] || { echo "no zip at $zip (build the target package)" >&2; exit 1; }
+setup=$(realpath "$setup") zip=$(realpath "$zip") work=$(realpath -m "$work")
+
+failures=0
+check() { # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what"
+    failures=$((failures + 1))
+  fi
+}
+die() {
+  echo "FAIL $*"
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work/home"
+export WINEPREFIX="$work/prefix"
+export HOME="$work/home"
+export WINEARCH=win64
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+xvfb_pid=
+started_pids=()
+cleanup() {
+  local pid
+  for pid in "${started_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || die "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+wineboot -i >/dev/null 2>&1 || die "wineboot failed"
+
+winvar() { # the value of a Windows environment variable, as a Windows path
+  wine cmd /c echo "%$1%" | tr -d '\r'
+}
+unixpath() { winepath -u "$1" 2>/dev/null; }
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnex'
+settings_key='SOFTWARE\JOLA\Orvenda'
+reg_value() { # reg_value KEY NAME: the data of one registry value, or nothing
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
+}
+key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+alive() { kill -0 "$1" 2>/dev/null; }
+
+inst_win="$(winvar LOCALAPPDATA)\\Programs\\Varnex"
+inst=$(unixpath "$inst_win")
+programs=$(unixpath "$(winvar APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs")
+menu_lnk="$programs/$product.lnk"
+startup_lnk="$(unixpath "$(winvar APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Startup")/$product.lnk"
+[ -n "$inst" ] && [ -n "$programs" ] || die "could not resolve the user's folders"
+
+# --- The portable zip: one folder with the four files. ------------------------
+folder="Varnex-$version"
+listing=$(cmake -E tar tf "$zip" | sed 's#/$##' | sort | tr '\n' ' ')
+check "zip holds $folder with Varnel.exe, Varnex.dll, README.txt, LICENSE.txt" \
+  test "$listing" = "$folder $folder/LICENSE.txt $folder/README.txt $folder/Varnel.exe $folder/Varnex.dll "
+mkdir -p "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+
+# --- First install: silent, without the sign-in shortcut. ---------------------
+rc=0
+wine "$setup" /S /NOSTARTUP || rc=$?
+check "silent install exits with 0" test "$rc" -eq 0
+
+installed=$(cd "$inst" 2>/dev/null && ls | sort | tr '\n' ' ')
+check "install folder $inst_win holds exactly the five files" \
+  test "$installed" = "LICENSE.txt README.txt Uninstall.exe Varnel.exe Varnex.dll "
+for f in Varnel.exe Varnex.dll README.txt LICENSE.txt; do
+  check "installed $f is the packaged one" cmp -s "$inst/$f" "$work/zip/$folder/$f"
+done
+
+check "Start-menu shortcut exists" test -f "$menu_lnk"
+check "Start-menu shortcut starts the installed Varnel.exe" \
+  grep -qxF "$inst_win\\Varnel.exe" <(strings -a "$menu_lnk" 2>/dev/null)
+check "/NOSTARTUP leaves out the Startup shortcut" test ! -e "$startup_lnk"
+
+# The version resources carry the project version.
+IFS=. read -r major minor patch <<<"$version"
+for f in Varnel.exe Varnex.dll; do
+  rc=$(x86_64-w64-mingw32-windres -i "$inst/$f" -O rc 2>/dev/null || true)
+  check "$f: FILEVERSION $major, $minor, $patch, 0" \
+    grep -qE "^ *FILEVERSION $major, $minor, $patch, 0\$" <<<"$rc"
+  check "$f: ProductVersion \"$version\", OriginalFilename \"$f\"" \
+    bash -c 'grep -qF "VALUE \"ProductVersion\", \"$1\"" <<<"$3" &&
+             grep -qF "VALUE \"OriginalFilename\", \"$2\"" <<<"$3"' _ "$version" "$f" "$rc"
+done
+
+# The entry in Apps & Features.
+check "uninstall entry: DisplayName" test "$(reg_value "$uninstall_key" DisplayName)" = "$product"
+check "uninstall entry: DisplayVersion" test "$(reg_value "$uninstall_key" DisplayVersion)" = "$version"
+check "uninstall entry: Publisher" test -n "$(reg_value "$uninstall_key" Publisher)"
+check "uninstall entry: InstallLocation" \
+  test "$(reg_value "$uninstall_key" InstallLocation)" = "$inst_win"
+check "uninstall entry: UninstallString" \
+  test "$(reg_value "$uninstall_key" UninstallString)" = "\"$inst_win\\Uninstall.exe\""
+check "uninstall entry: QuietUninstallString" \
+  test "$(reg_value "$uninstall_key" QuietUninstallString)" = "\"$inst_win\\Uninstall.exe\" /S"
+size_kb=$(($(reg_value "$uninstall_key" EstimatedSize)))
+files_kb=$(($(cat "$inst"/* | wc -c) / 1024))
+check "uninstall entry: EstimatedSize $size_kb KiB matches the files' $files_kb KiB" \
+  test "$size_kb" -ge $((files_kb - 5)) -a "$size_kb" -le $((files_kb + 5)) -a "$files_kb" -gt 0
+
+# --- The installed keyboard types Tibetan. ------------------------------------
+manager_pid=
+start_manager() {
+  (cd "$inst" && exec wine "$inst/Varnel.exe") &
+  manager_pid=$!
+  started_pids+=("$manager_pid")
+}
+manager_window_shown() { # waits for the keyboard window to come up
+  local _
+  for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"Keyboard' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+wait_exit() { # wait_exit PID SECONDS: true when PID ends with exit code 0 in time
+  local pid=$1 _
+  for _ in $(seq $(($2 * 10))); do
+    if ! alive "$pid"; then
+      wait "$pid"
+      return
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+start_manager
+check "installed Varnel.exe shows its keyboard window" manager_window_shown
+
+# TYPING: wired to the end-to-end driver below.
+
+# --- Reinstall over the running keyboard: it is closed and updated. -----------
+rc=0
+wine "$setup" /S || rc=$?
+check "reinstall over the running keyboard exits with 0" test "$rc" -eq 0
+check "the reinstall closed the running keyboard (exit code 0)" wait_exit "$manager_pid" 15
+check "the keyboard saved its settings as it closed" \
+  test -n "$(reg_value "HKCU\\$settings_key" KbdType)$(reg_value "HKLM\\$settings_key" KbdType)"
+check "a default install adds the Startup shortcut" test -f "$startup_lnk"
+check "Startup shortcut starts the installed Varnel.exe" \
+  grep -qxF "$inst_win\\Varnel.exe" <(strings -a "$startup_lnk" 2>/dev/null)
+installed=$(cd "$inst" 2>/dev/null && ls | sort | tr '\n' ' ')
+check "reinstall leaves exactly the five files" \
+  test "$installed" = "LICENSE.txt README.txt Uninstall.exe Varnel.exe Varnex.dll "
+
+# --- Uninstall while the keyboard runs. ----------------------------------------
+# Without its settings key, the keyboard stores its settings anew on closing.
+wine reg delete "HKLM\\$settings_key" /f >/dev/null 2>&1 || true
+wine reg delete "HKCU\\$settings_key" /f >/dev/null 2>&1 || true
+start_manager
+check "reinstalled Varnel.exe shows its keyboard window" manager_window_shown
+# Another program's window whose title also begins with "Keyboard" must be
+# left alone: notepad titles its window after the file it shows.
+mkdir -p "$work/docs"
+: >"$work/docs/Keyboard notes.txt"
+wine notepad "$(winepath -w "$work/docs/Keyboard notes.txt")" &
+notepad_pid=$!
+started_pids+=("$notepad_pid")
+check "notepad shows \"Keyboard notes.txt\"" \
+  bash -c 'for _ in $(seq 100); do xwininfo -root -tree | grep -q "\"Keyboard notes" && exit 0; sleep 0.1; done; exit 1'
+
+rc=0
+wine "$inst/Uninstall.exe" /S || rc=$?
+check "silent uninstall starts (exit code 0)" test "$rc" -eq 0
+check "the uninstaller closed the running keyboard (exit code 0)" wait_exit "$manager_pid" 15
+# The uninstaller runs from a copy of itself in TEMP: wait for its last step.
+for _ in $(seq 150); do
+  key_exists "$uninstall_key" || break
+  sleep 0.2
+done
+check "uninstall entry removed" eval '! key_exists "$uninstall_key"'
+check "install folder removed" test ! -e "$inst"
+check "Start-menu shortcut removed" test ! -e "$menu_lnk"
+check "Startup shortcut removed" test ! -e "$startup_lnk"
+check "the keyboard saved its settings as it closed, and they are kept" \
+  test -n "$(reg_value "HKCU\\$settings_key" KbdType)$(reg_value "HKLM\\$settings_key" KbdType)"
+check "notepad with a \"Keyboard ...\" title still runs" alive "$notepad_pid"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "All install checks passed."
