@@ -1,0 +1,50 @@
+// Shared pieces of the engine benchmarks: the typing streams as key presses
+// and a translator host that does no more work than the real hook must.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/translator.h"
+#include "tools/typist.h"
+
+// The key presses that type text on a US keyboard, one per character; a
+// newline is the Enter key. Exits with a message on a character no key types.
+std::vector<KeyStroke> KeyStrokesFor(std::string_view text);
+
+// The key presses of text that the translator replaces (Enter, which only
+// ends a line, is left out).
+std::vector<KeyStroke> TranslatedKeyStrokesFor(std::string_view text);
+
+// Counts what it is asked to type instead of keeping it, so that the
+// benchmarks measure the translator, not an editor.
+class CountingHost final : public TranslatorHost {
+ public:
+  TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
+  bool busy = false;
+  uint64_t typed_units = 0;
+  uint64_t backspaces = 0;
+  uint64_t replaced_key_ups = 0;
+
+  TranslatorSettings ReadSettings() override { return settings; }
+  bool IsBusy() override { return busy; }
+  void SetBusy(bool value) override { busy = value; }
+  void ToggleActivation() override {}
+  void SendText(uint32_t count, const uint16_t* text) override {
+    backspaces += count;
+    while (*text++ != 0) ++typed_units;
+  }
+  void ReplaceKeyUp() override { ++replaced_key_ups; }
+};
+
+// A fresh process: empty syllable context and ACIP composer state.
+void ResetProcessState();
+
+// One key press and release through the translator, as the hook sees it.
+inline void PressKey(const KeyStroke& key, TranslatorHost& host) {
+  KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
+  TranslateKeyEvent(event, host);
+  event.kind = KeyEventKind::KeyUp;
+  TranslateKeyEvent(event, host);
+}

@@ -1,0 +1,87 @@
+// Speed of the keystroke translator and both composers on the paths the hook
+// takes: every message, keys that pass, and keys typed as Tibetan.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/typing_streams.h"
+#include "engine/acip.h"
+#include "engine/jola.h"
+
+namespace {
+
+constexpr int32_t kJola = 0;
+constexpr int32_t kAcip = 1;
+
+// Every message that any GUI thread retrieves takes this path.
+void BM_TranslateNonKeyMessage(benchmark::State& state) {
+  CountingHost host;
+  const KeyEvent event{KeyEventKind::Other, 0x0F, 0, false, false};  // WM_PAINT's wParam
+  for (auto _ : state) benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+}
+BENCHMARK(BM_TranslateNonKeyMessage);
+
+// A key-down that the translator lets pass: a letter while English typing
+// is on, or a key outside the table while Tibetan input is on.
+void BM_TranslateUntranslatedKey(benchmark::State& state, int32_t bypass, uint32_t virtual_key,
+                                 uint32_t scan_code) {
+  ResetProcessState();
+  CountingHost host;
+  host.settings.bypass = bypass;
+  const KeyEvent event{KeyEventKind::KeyDown, virtual_key, scan_code, false, false};
+  for (auto _ : state) benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+}
+BENCHMARK_CAPTURE(BM_TranslateUntranslatedKey, letter_english_mode, 1, 'K', 37);
+BENCHMARK_CAPTURE(BM_TranslateUntranslatedKey, f5_tibetan_mode, 0, 0x74, 63);
+
+// Translated key-downs, one per iteration, taken in turn from the prose.
+void BM_TranslateTranslatedKeyDown(benchmark::State& state, int32_t kbd_type, const char* prose) {
+  const std::vector<KeyStroke> keys = TranslatedKeyStrokesFor(prose);
+  ResetProcessState();
+  CountingHost host;
+  host.settings.kbd_type = kbd_type;
+  size_t next = 0;
+  for (auto _ : state) {
+    const KeyStroke& key = keys[next];
+    const KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
+    benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+    if (++next == keys.size()) next = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, jola, kJola, kJolaProse);
+BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, acip, kAcip, kAcipProse);
+
+// A composer over the whole prose per iteration, called as the translator
+// calls it; Enter empties the context as it does in an editor.
+using Composer = void (*)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*);
+
+void BM_ComposeProse(benchmark::State& state, Composer compose, const char* prose) {
+  const std::vector<KeyStroke> keys = KeyStrokesFor(prose);
+  ResetProcessState();
+  uint16_t context[kContextCapacity] = {};
+  uint64_t typed = 0;
+  for (auto _ : state) {
+    for (const KeyStroke& key : keys) {
+      if (key.virtual_key == kVkEnter) {
+        context[0] = 0;
+        continue;
+      }
+      uint16_t output[kOutputBufferUnits] = {};
+      uint32_t count = 0;
+      compose(key.shift ? 1 : 0, key.scan_code, context, output, &count);
+      typed += count + output[0];
+    }
+  }
+  benchmark::DoNotOptimize(typed);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
+  state.counters["keys_per_stream"] = static_cast<double>(keys.size());
+}
+BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToJOLA, XConvertToJOLA, kJolaProse);
+BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToACIP, XConvertToACIP, kAcipProse);
+
+}  // namespace
+
+BENCHMARK_MAIN();

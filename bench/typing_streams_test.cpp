@@ -1,0 +1,40 @@
+// The benchmark streams must type real Tibetan: each layout's keystrokes give
+// exactly the text computed from the Wylie source.
+#include "bench/typing_streams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/typist.h"
+
+namespace {
+
+std::u16string TypeProse(int32_t kbd_type, const char* keys) {
+  Typist typist(kbd_type);
+  const std::string ascii(keys);
+  const std::optional<size_t> failed =
+      typist.Type(std::u32string(ascii.begin(), ascii.end()), nullptr);
+  EXPECT_FALSE(failed.has_value()) << "no key for character " << *failed;
+  return typist.host().text;
+}
+
+std::string Utf8(const std::u16string& text) {
+  return EncodeUtf8(std::u16string_view(text));
+}
+
+TEST(TypingStreams, EachLayoutTypesTheExpectedProse) {
+  EXPECT_EQ(Utf8(TypeProse(0, kJolaProse)), kExpectedProse);
+  EXPECT_EQ(Utf8(TypeProse(1, kAcipProse)), kExpectedProse);
+}
+
+TEST(TypingStreams, ProseIsAFewHundredSyllables) {
+  int tshegs = 0;
+  for (const char* c = kExpectedProse; *c != 0; ++c) {
+    // U+0F0B is E0 BC 8B in UTF-8.
+    if (c[0] == '\xE0' && c[1] == '\xBC' && c[2] == '\x8B') ++tshegs;
+  }
+  EXPECT_GT(tshegs, 300);
+}
+
+}  // namespace
