@@ -1,23 +1,20 @@
 #!/bin/bash
 # Runs a Windows program under Wine in the project's private prefix; CMake uses
 # it as the cross-compiling emulator, so CTest runs Windows tests through it.
-#   VARNEX_WINE_ROOT  where the prefix and its HOME live (default build/wine)
+# Outside a running test bed it starts one (scripts/testbed.sh) around the
+# program, with the prefix in the build directory that holds the program.
+#   VARNEX_WINE_ROOT  where the prefix and its HOME live (default: the wine/
+#                     directory of the program's build tree, else build/wine)
 #   VARNEX_WINEDEBUG  Wine's WINEDEBUG channels (default -all: quiet)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-: "${VARNEX_WINE_ROOT:=$root/build/wine}"
-export WINEPREFIX="$VARNEX_WINE_ROOT/prefix"
-export HOME="$VARNEX_WINE_ROOT/home"
-export WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEDEBUG="${VARNEX_WINEDEBUG:--all}"
-mkdir -p "$HOME"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  # One prefix for all tests: the first caller creates it, the others wait.
-  exec 9>"$VARNEX_WINE_ROOT/.init.lock"
-  flock 9
-  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
-  flock -u 9
+
+if [ -z "${VARNEX_TESTBED:-}" ]; then
+  if [ -z "${VARNEX_WINE_ROOT:-}" ] && [ $# -gt 0 ] && [ -e "$1" ]; then
+    dir=$(cd "$(dirname "$1")" && pwd)
+    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    [ -f "$dir/CMakeCache.txt" ] && export VARNEX_WINE_ROOT="$dir/wine"
+  fi
+  exec "$here/testbed.sh" run "$here/wine-run.sh" "$@"
 fi
 exec wine "$@"

@@ -1,0 +1,324 @@
+// The exports of Varnex.dll in a real process under Wine: the shared record
+// as the image provides it, the hook's installation and release, the mode
+// switch and its broadcast, and the keys that the installed hook translates
+// in this thread (keys are posted to the thread's own queue; with no focus
+// window the hook posts its characters there too).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "hooklib/varnex.h"
+#include "tests/hooklib/hooklib_test_support.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr LPARAM kBackspaceData = 0xE0001;
+
+RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
+  return {WM_CHAR, unit, data};
+}
+RetrievedMessage KeyDown(UINT vk) {
+  return {WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16)};
+}
+RetrievedMessage KeyUp(UINT vk) {
+  return {WM_KEYUP, vk,
+          static_cast<LPARAM>(1 | (MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | 0xC0000000u)};
+}
+
+// One key press; the messages retrieved for its key-down (the key-up leaves
+// the retrieved key-up in place when nothing is waiting).
+std::vector<RetrievedMessage> Press(UINT vk) {
+  std::vector<RetrievedMessage> down = PostKey(vk, true);
+  const std::vector<RetrievedMessage> up = PostKey(vk, false);
+  EXPECT_THAT(up, ElementsAre(KeyUp(vk)));
+  return down;
+}
+
+// Tibetan input on: Scroll Lock selected and its light on in this thread.
+void SwitchTibetanOn(int32_t kbd_type) {
+  SetKbdType(kbd_type);
+  SetLockLight(VK_SCROLL, true);
+  SetActivationKey(0);
+  ASSERT_EQ(ByPass(), 0);
+  DrainThreadQueue();
+}
+
+std::wstring RunPeer(const std::wstring& arguments, HANDLE* process_out = nullptr) {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring exe(path);
+  exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"hooklib-peer.exe";
+  std::wstring command = L"\"" + exe + L"\" " + arguments;
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end, write_end;
+  CreatePipe(&read_end, &write_end, &inherit, 0);
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION info{};
+  const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &info);
+  CloseHandle(write_end);
+  EXPECT_TRUE(started);
+  std::wstring output;
+  if (!started) {
+    CloseHandle(read_end);
+    return output;
+  }
+  CloseHandle(info.hThread);
+  if (process_out != nullptr) {
+    // The caller owns the running peer; read its first line only.
+    *process_out = info.hProcess;
+  }
+  char buffer[256];
+  DWORD got = 0;
+  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    for (DWORD i = 0; i < got; ++i) {
+      if (buffer[i] != '\r') output.push_back(static_cast<wchar_t>(buffer[i]));
+    }
+    if (process_out != nullptr && output.find(L'\n') != std::wstring::npos) break;
+  }
+  CloseHandle(read_end);
+  if (process_out == nullptr) {
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hProcess);
+  }
+  return output;
+}
+
+class HookedThread : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(InstallMsgHook(), 1);
+    DrainThreadQueue();
+  }
+  void TearDown() override {
+    EXPECT_EQ(ReleaseMsgHook(), 0);
+    SetLockLight(VK_SCROLL, false);
+    SetKbdType(0);
+    SetActivationKey(0);
+    DrainThreadQueue();
+  }
+};
+
+}  // namespace
+
+// Must stay the first test: nothing has touched the shared record yet.
+TEST(SharedRecord, StartsFromTheImageInASharedWritableSection) {
+  EXPECT_EQ(ByPass(), 1);
+  const IMAGE_SECTION_HEADER* section = SharedSectionHeader();
+  ASSERT_NE(section, nullptr);
+  const DWORD wanted = IMAGE_SCN_MEM_SHARED | IMAGE_SCN_MEM_READ | IMAGE_SCN_MEM_WRITE;
+  EXPECT_EQ(section->Characteristics & wanted, wanted);
+
+  const SharedHookState* state = MappedSharedState();
+  EXPECT_EQ(state->hook, nullptr);
+  EXPECT_EQ(state->bypass, 1);
+  EXPECT_EQ(state->kbd_type, 0);
+  EXPECT_EQ(state->activation_key, 0);
+  EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(state->message_name)), L"Varnex");
+  for (int i = 6; i < kMessageNameUnits; ++i) EXPECT_EQ(state->message_name[i], 0);
+  EXPECT_EQ(state->busy, 0);
+}
+
+TEST(SharedRecord, IsSeenAndWrittenByAnotherProcess) {
+  SetKbdType(7);
+  SetLockLight(VK_NUMLOCK, true);
+  SetActivationKey(1);
+  EXPECT_EQ(RunPeer(L"state"), L"bypass=0 kbd=7 key=1 pid=0\n");
+  RunPeer(L"set-kbd 3");
+  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  SetLockLight(VK_NUMLOCK, false);
+  SetKbdType(0);
+  SetActivationKey(0);
+}
+
+TEST(ActivationKey, BypassFollowsTheLightAndIsBroadcast) {
+  struct Case {
+    int32_t selector;
+    int light_key;  // lock key whose light is on in this thread, 0 = none
+    int32_t bypass;
+  };
+  const Case cases[] = {
+      {1, VK_NUMLOCK, 0}, {1, 0, 1},          {0, VK_SCROLL, 0},  {2, VK_CAPITAL, 0},
+      {2, VK_SCROLL, 1},  {5, VK_NUMLOCK, 1}, {-1, VK_SCROLL, 1},
+  };
+  const UINT kbd_state_message = RegisterWindowMessageW(L"Varnex");
+  HWND window = CreateWindowExW(0, L"STATIC", L"broadcast listener", WS_OVERLAPPED, 0, 0, 10, 10,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  DrainThreadQueue();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("selector " + std::to_string(c.selector) + " light " +
+                 std::to_string(c.light_key));
+    for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, key == c.light_key);
+    SetActivationKey(c.selector);
+    EXPECT_EQ(ByPass(), c.bypass);
+    std::vector<RetrievedMessage> announced;
+    MSG msg;
+    while (PeekMessageW(&msg, window, kbd_state_message, kbd_state_message, PM_REMOVE)) {
+      announced.push_back({msg.message, msg.wParam, msg.lParam});
+    }
+    EXPECT_THAT(announced,
+                ElementsAre(RetrievedMessage{kbd_state_message, static_cast<WPARAM>(c.bypass),
+                                             static_cast<LPARAM>(c.selector)}));
+  }
+  DestroyWindow(window);
+  for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
+  SetActivationKey(0);
+  DrainThreadQueue();
+}
+
+TEST(Installation, SecondInstallKeepsTheHookAndOneReleaseRemovesIt) {
+  ASSERT_EQ(InstallMsgHook(), 1);
+  const SharedHookState* state = MappedSharedState();
+  const HHOOK first = state->hook;
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(state->installer_pid, GetCurrentProcessId());
+  EXPECT_EQ(InstallMsgHook(), 1);
+  EXPECT_EQ(state->hook, first);
+
+  EXPECT_EQ(ReleaseMsgHook(), 0);
+  EXPECT_EQ(state->hook, nullptr);
+  EXPECT_EQ(ReleaseMsgHook(), 0);  // nothing left to release
+
+  // No hook of ours is left behind: the key arrives untranslated.
+  SwitchTibetanOn(0);
+  EXPECT_THAT(Press('G'), ElementsAre(KeyDown('G')));
+  SetLockLight(VK_SCROLL, false);
+  SetActivationKey(0);
+  DrainThreadQueue();
+}
+
+TEST(Installation, InstallAfterReleaseInstallsAnew) {
+  ASSERT_EQ(InstallMsgHook(), 1);
+  EXPECT_EQ(ReleaseMsgHook(), 0);
+  ASSERT_EQ(InstallMsgHook(), 1);
+  EXPECT_NE(MappedSharedState()->hook, nullptr);
+  SwitchTibetanOn(0);
+  EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+  ReleaseMsgHook();
+  SetLockLight(VK_SCROLL, false);
+  SetActivationKey(0);
+  DrainThreadQueue();
+}
+
+TEST_F(HookedThread, KeysPassUnchangedWhileBypassed) {
+  SetLockLight(VK_SCROLL, false);
+  SetActivationKey(0);
+  ASSERT_EQ(ByPass(), 1);
+  DrainThreadQueue();
+  EXPECT_THAT(Press('G'), ElementsAre(KeyDown('G')));
+}
+
+TEST_F(HookedThread, TranslatedKeysPostBackspacesThenUnits) {
+  SwitchTibetanOn(0);
+  EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+  EXPECT_THAT(Press('A'), ElementsAre(Char(0x0F84)));
+  EXPECT_THAT(Press('H'),
+              ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43)));
+  // Enter passes, and empties the syllable: the next h is not an aspirate.
+  EXPECT_THAT(Press(VK_RETURN), ElementsAre(KeyDown(VK_RETURN)));
+  uint16_t context[98] = {0};
+  uint16_t output[9] = {0};
+  uint32_t count = 99;
+  XConvertToJOLA(0, MapVirtualKeyW('H', MAPVK_VK_TO_VSC), context, output, &count);
+  ASSERT_EQ(count, 0u);
+  std::vector<RetrievedMessage> alone;
+  for (const uint16_t* unit = output; *unit != 0; ++unit) alone.push_back(Char(*unit));
+  EXPECT_EQ(Press('H'), alone);
+}
+
+TEST_F(HookedThread, EmptyOutputPostsTheCharacterZero) {
+  // ACIP: "kh" then "a" erases the open halanta and types nothing.
+  SwitchTibetanOn(1);
+  Press('K');
+  Press('H');
+  EXPECT_THAT(Press('A'), ElementsAre(Char(8, kBackspaceData), Char(0, 0)));
+}
+
+TEST_F(HookedThread, AnyKeyboardTypeButOneIsTheDirectLayout) {
+  SwitchTibetanOn(2);
+  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+  EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+}
+
+TEST_F(HookedThread, InstallEmptiesTheCallersSyllable) {
+  SwitchTibetanOn(0);
+  Press('G');
+  Press('A');
+  ASSERT_EQ(InstallMsgHook(), 1);  // already installed: only the syllable goes
+  const std::vector<RetrievedMessage> h = Press('H');
+  ASSERT_FALSE(h.empty());
+  EXPECT_NE(h.front(), Char(8, kBackspaceData));
+}
+
+TEST_F(HookedThread, KeyOnlyPeekedAtIsTranslatedOnceWhenRemoved) {
+  SwitchTibetanOn(0);
+  PostMessageW(nullptr, WM_KEYDOWN, 'G', 1 | (MapVirtualKeyW('G', MAPVK_VK_TO_VSC) << 16));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+  ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_THAT(DrainThreadQueue(), ElementsAre(Char(0x0F42)));
+}
+
+TEST_F(HookedThread, BusyFlagHoldsKeysBackUntilItIsStale) {
+  SwitchTibetanOn(0);
+  SharedHookState* state = MappedSharedState();
+  state->busy_since = GetTickCount();
+  state->busy = 1;
+  EXPECT_THAT(PostKey('G', true), ElementsAre(KeyDown('G')));
+  EXPECT_EQ(state->busy, 1);
+  PostKey('G', false);
+
+  // A flag set long ago was left by a translation that never finished.
+  state->busy_since = GetTickCount() - 1500;
+  EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+  EXPECT_EQ(state->busy, 0);
+}
+
+TEST(Installation, HookOfAnInstallerThatDiedIsReplaced) {
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "VarnexHooklibTestPeerReady");
+  HANDLE peer = nullptr;
+  EXPECT_EQ(RunPeer(L"install VarnexHooklibTestPeerReady", &peer), L"installed=1\n");
+  ASSERT_NE(peer, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  SharedHookState* state = MappedSharedState();
+  const HHOOK peers_hook = state->hook;
+  ASSERT_NE(peers_hook, nullptr);
+  EXPECT_EQ(state->installer_pid, GetProcessId(peer));
+
+  // While the installer runs its hook counts.
+  EXPECT_EQ(InstallMsgHook(), 1);
+  EXPECT_EQ(state->hook, peers_hook);
+  EXPECT_EQ(state->installer_pid, GetProcessId(peer));
+
+  TerminateProcess(peer, 1);
+  ASSERT_EQ(WaitForSingleObject(peer, 10000), WAIT_OBJECT_0);
+  CloseHandle(peer);
+  CloseHandle(ready);
+  // Windows removes the hook of a thread that ends; Wine does not, so do it
+  // here as Windows would. The shared record still names the dead hook.
+  UnhookWindowsHookEx(peers_hook);
+  EXPECT_EQ(state->hook, peers_hook);
+
+  EXPECT_EQ(InstallMsgHook(), 1);
+  EXPECT_EQ(state->installer_pid, GetCurrentProcessId());
+  SwitchTibetanOn(0);
+  EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+  ReleaseMsgHook();
+  SetLockLight(VK_SCROLL, false);
+  SetActivationKey(0);
+  DrainThreadQueue();
+}
