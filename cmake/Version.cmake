@@ -4,6 +4,8 @@
 #
 # Include it from a directory whose targets need it, then call
 #   varnex_add_version_resource(<target> FILE_DESCRIPTION <text> ORIGINAL_FILENAME <name>)
+# Targets of that directory defined after the include also find the header, so
+# a resource script can show the version too.
 
 set(VARNEX_PRODUCT_NAME "Varnex Tibetan Keyboard")
 set(VARNEX_COMPANY_NAME "The Varnex developers")
@@ -21,6 +23,7 @@ endforeach()
 set(VARNEX_VERSION_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/varnex_version.h.in
                ${VARNEX_VERSION_INCLUDE_DIR}/varnex_version.h @ONLY)
+include_directories(${VARNEX_VERSION_INCLUDE_DIR})
 
 if(WIN32)
   # Language enabling must happen at file scope, so it is done here rather
