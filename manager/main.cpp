@@ -1,8 +1,9 @@
 // Varnel.exe, the keyboard manager: runs once per desktop, installs the
 // hook library's system-wide hook, shows the keyboard window and turns the
 // message loop until that window closes.
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include <cstdint>
 

@@ -1,11 +1,85 @@
 #!/bin/bash
-# Builds the project and shows what it does. For now: varnex-type on a sample.
+# Builds everything and starts the keyboard manager Varnel.exe under Wine.
+#
+# With a display ($DISPLAY set, not under CI) the keyboard window opens there
+# and stays until you close it (Keyboard > Exit, or the notification icon's
+# Close). Without one, Wine runs on an Xvfb display of its own: the manager
+# starts as on a first start, Scroll Lock switches Tibetan input on, a
+# screenshot of the keyboard window is saved to docs/keyboard.png, and Alt+F4
+# closes the manager, which stores its settings (printed at the end).
+#   scripts/run.sh [--screenshot]   --screenshot: the Xvfb run even with a display
+#   VARNEX_WINE_ROOT  the Wine prefix's directory (default build/wine)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$(pwd)
+program=$root/build/windows-x64/bin/Varnel.exe
+screenshot=$root/docs/keyboard.png
+title="Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock"
+
+# The keyboard window's face "Microsoft Himalaya" is a Windows font: Wine's
+# font replacements show Debian's Tibetan Machine Uni in its place.
+map_tibetan_font() {
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Himalaya' /t REG_SZ \
+    /d 'Tibetan Machine Uni' /f >/dev/null 2>&1
+}
+
+# The X window whose title matches the pattern, waiting up to 30 s.
+window_titled() {
+  local id
+  for _ in $(seq 300); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Runs inside the test bed (its own Xvfb and the project's prefix).
+if [ "${1:-}" = "--inside-testbed" ]; then
+  map_tibetan_font
+  wine reg delete 'HKLM\SOFTWARE\JOLA\Orvenda' /f >/dev/null 2>&1 || true
+  wine "$program" &
+  varnel=$!
+  window=$(window_titled '^Keyboard : ') || { echo "Varnel.exe showed no window" >&2; exit 1; }
+  if ! xdotool getwindowname "$window" | grep -q Tibetan; then xdotool key Scroll_Lock; fi
+  window=$(window_titled '^Keyboard : Tibetan - JOLA \(Normal\)    Activation Key : Scroll Lock$') || {
+    echo "the title is not \"$title\": $(xdotool getwindowname "$window" 2>&1)" >&2
+    exit 1
+  }
+  sleep 1  # the labels are written in the same refresh as the title; let them paint
+  mkdir -p "$(dirname "$screenshot")"
+  import -window "$window" "$screenshot"
+  echo "Screenshot of the keyboard window: docs/keyboard.png"
+  xdotool windowfocus "$window" key alt+F4
+  wait "$varnel"
+  echo "Settings stored when it closed:"
+  wine reg query 'HKLM\SOFTWARE\JOLA\Orvenda' | tr -d '\r' | sed -e '/^$/d'
+  exit 0
+fi
+
 scripts/ensure-packages.sh
 cmake --preset native >/dev/null
-cmake --build --preset native --target varnex-type
+cmake --build --preset native
+cmake --preset windows-x64 >/dev/null
+cmake --build --preset windows-x64
+
 echo "JOLA: bk. Sis bde legs/"
 build/native/tools/varnex-type "bk. Sis bde legs/"
 echo "ACIP: b-kra shis b-de leg-s,"
 build/native/tools/varnex-type --layout acip "b-kra shis b-de leg-s,"
+
+export VARNEX_WINE_ROOT=${VARNEX_WINE_ROOT:-$root/build/wine}
+if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ "${1:-}" != "--screenshot" ]; then
+  export WINEPREFIX="$VARNEX_WINE_ROOT/prefix" HOME="$VARNEX_WINE_ROOT/home" WINEARCH=win64
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
+  mkdir -p "$HOME"
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+  map_tibetan_font
+  echo "Varnel.exe runs: Scroll Lock switches Tibetan input on and off."
+  exec wine "$program"
+fi
+echo "Starting Varnel.exe under Wine on a display of its own"
+exec scripts/testbed.sh run "$root/scripts/run.sh" --inside-testbed
