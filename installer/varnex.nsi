@@ -127,24 +127,34 @@ Function ${prefix}CloseManager
   Pop $0
 FunctionEnd
 
-; Deletes the hook library. Once the manager has removed its hook, each
+; Removes the hook library. Once the manager has removed its hook, each
 ; program that had the library mapped lets it go when it next handles a
-; message, so nudge them all and retry for a while before leaving the file
-; to be deleted at the next restart.
-Function ${prefix}DeleteHookLibrary
+; message, so nudge them all and retry for a while. A library that stays
+; mapped can't be deleted but can be moved: it goes to TEMP, to be deleted at
+; the next restart where that is allowed, and the install folder is free.
+Function ${prefix}RemoveHookLibrary
   Push $0
+  Push $1
   StrCpy $0 0
   ${Do}
     Delete "$INSTDIR\${HOOK_NAME}"
     ${IfNotThen} ${FileExists} "$INSTDIR\${HOOK_NAME}" ${|} ${ExitDo} ${|}
-    ${If} $0 >= 50
-      Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}"
+    ${If} $0 >= 20
+      GetTempFileName $1
+      Delete $1
+      Rename "$INSTDIR\${HOOK_NAME}" $1
+      ${If} ${FileExists} "$INSTDIR\${HOOK_NAME}"
+        Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}"
+      ${Else}
+        Delete /REBOOTOK $1
+      ${EndIf}
       ${ExitDo}
     ${EndIf}
     System::Call 'user32::PostMessageW(p 0xffff, i ${WM_NULL}, p 0, p 0) i'
     Sleep 100
     IntOp $0 $0 + 1
   ${Loop}
+  Pop $1
   Pop $0
 FunctionEnd
 !macroend
@@ -156,13 +166,7 @@ Section "-Program files" SecProgram
   Call CloseManager
   SetOutPath "$INSTDIR"
   ; An earlier version's library may still be mapped into other programs.
-  Call DeleteHookLibrary
-  ${If} ${FileExists} "$INSTDIR\${HOOK_NAME}"
-    ; Windows lets a mapped library be renamed though not overwritten.
-    Delete "$INSTDIR\${HOOK_NAME}.old"
-    Rename "$INSTDIR\${HOOK_NAME}" "$INSTDIR\${HOOK_NAME}.old"
-    Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}.old"
-  ${EndIf}
+  Call RemoveHookLibrary
   File "/oname=${MANAGER_NAME}" "${MANAGER_FILE}"
   File "/oname=${HOOK_NAME}" "${HOOK_FILE}"
   File "/oname=README.txt" "${README_FILE}"
@@ -219,8 +223,7 @@ Section "Uninstall"
   Delete "$SMSTARTUP\${SHORTCUT_NAME}"
 
   Delete "$INSTDIR\${MANAGER_NAME}"
-  Call un.DeleteHookLibrary
-  Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}.old"
+  Call un.RemoveHookLibrary
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\${UNINSTALLER_NAME}"

@@ -135,6 +135,8 @@ for f in Varnel.exe Varnex.dll; do
     bash -c 'grep -qF "VALUE \"ProductVersion\", \"$1\"" <<<"$3" &&
              grep -qF "VALUE \"OriginalFilename\", \"$2\"" <<<"$3"' _ "$version" "$f" "$rc"
 done
+check "Varnel.exe's About box shows \"Version $version\"" \
+  grep -qF "\\nVersion $version\"" <(x86_64-w64-mingw32-windres -i "$inst/Varnel.exe" -O rc 2>/dev/null | grep CTEXT)
 
 # The entry in Apps & Features.
 check "uninstall entry: DisplayName" test "$(reg_value "$uninstall_key" DisplayName)" = "$product"
