@@ -1,7 +1,5 @@
 #include "manager/tray.h"
 
-#include <shellapi.h>
-
 #include <cstdint>
 
 #include "manager/keyboard_text.h"
@@ -13,6 +11,8 @@
 static_assert(sizeof(void*) != 8 || NOTIFYICONDATAW_V1_SIZE == 168);
 static_assert(sizeof(void*) != 4 || NOTIFYICONDATAW_V1_SIZE == 152);
 
+NotifyIconFunction NotifyIcon = Shell_NotifyIconW;
+
 BOOL UpdateTrayIcon(HWND window, DWORD action, HICON icon, const wchar_t* tip) {
   NOTIFYICONDATAW data = {};
   data.cbSize = NOTIFYICONDATAW_V1_SIZE;
@@ -23,7 +23,7 @@ BOOL UpdateTrayIcon(HWND window, DWORD action, HICON icon, const wchar_t* tip) {
   data.hIcon = icon;
   static_assert(sizeof(wchar_t) == sizeof(uint16_t));
   CopyTip(reinterpret_cast<const uint16_t*>(tip), reinterpret_cast<uint16_t*>(data.szTip), 64);
-  return Shell_NotifyIconW(action, &data);
+  return NotifyIcon(action, &data);
 }
 
 void ShowTrayMenu(HWND window, int x, int y) {

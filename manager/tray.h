@@ -3,11 +3,17 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 // Callback message of the notification-area icon (WM_APP + 100).
 inline constexpr UINT TrayIconMessage = WM_APP + 100;
 inline constexpr UINT kTrayIconId = 10000;
 inline constexpr const wchar_t* kTrayTip = L"Tibetan Unicode Keyboard Input";
+
+// The shell's Shell_NotifyIconW; tests put a recorder in front of it.
+using NotifyIconFunction = BOOL(WINAPI*)(DWORD action, PNOTIFYICONDATAW data);
+extern NotifyIconFunction NotifyIcon;
 
 // Adds, modifies or deletes (NIM_ADD, NIM_MODIFY, NIM_DELETE) the window's
 // icon; icon and tip may be null. Returns Shell_NotifyIconW's result.

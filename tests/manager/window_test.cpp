@@ -1,0 +1,464 @@
+// The keyboard window in this test process, built from the manager's own
+// resources and driven by messages, under Wine with the real hook library.
+#include <windows.h>
+// after windows.h, which it needs
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hooklib/varnex.h"
+#include "manager/keyboard_window.h"
+#include "manager/resource.h"
+#include "manager/settings.h"
+#include "manager/tray.h"
+#include "tests/hooklib/hooklib_test_support.h"
+#include "tests/manager/wine_support.h"
+
+namespace {
+
+constexpr const wchar_t* kMachineStandIn = L"Software\\VarnelWindowTests";
+const std::wstring kTibetanTitle =
+    L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
+const std::wstring kEnglishTitle = L"Keyboard : English (Normal)    Activation Key : Scroll Lock";
+
+// Every call of the window to the shell's notification area, as it was made.
+struct NotifyCall {
+  DWORD action;
+  NOTIFYICONDATAW data;
+  bool window_alive;     // the keyboard window still existed
+  std::wstring version;  // the stored Version at that moment
+};
+std::vector<NotifyCall> NotifyCalls;
+
+BOOL WINAPI RecordNotifyIcon(DWORD action, PNOTIFYICONDATAW data) {
+  NotifyCalls.push_back({action, *data, IsWindow(data->hWnd) != FALSE, StoredVersion()});
+  return Shell_NotifyIconW(action, data);
+}
+
+HICON Icon(int id) {
+  return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id));
+}
+
+bool Checked(HWND window, UINT command) {
+  return (GetMenuState(GetMenu(window), command, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+bool Topmost(HWND window) {
+  return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
+
+class KeyboardWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Instance = GetModuleHandleW(nullptr);
+    KbdStateMessage = RegisterWindowMessageW(L"Varnex");
+    // The settings land in a key of the test's own instead of the machine's.
+    RegDeleteTreeW(HKEY_CURRENT_USER, kMachineStandIn);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kMachineStandIn, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &machine_, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_), ERROR_SUCCESS);
+    KbdType = 0;
+    ActivationKey = 0;
+    AlwaysTop = 0;
+    NotifyCalls.clear();
+    NotifyIcon = RecordNotifyIcon;
+    for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
+  }
+
+  void TearDown() override {
+    if (window_ != nullptr && IsWindow(window_)) {
+      UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+      DestroyWindow(window_);
+    }
+    ReleaseMsgHook();
+    DrainUntilQuit(0);
+    NotifyIcon = Shell_NotifyIconW;
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegCloseKey(machine_);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kMachineStandIn);
+  }
+
+  // Builds the window as start-up does and lets the broadcast of its set-up
+  // arrive, which writes the labels.
+  void Open() {
+    window_ = CreateDialogParamW(Instance, MAKEINTRESOURCEW(IDD_KEYBOARD), nullptr,
+                                 KeyboardWindowProc, 0);
+    ASSERT_NE(window_, nullptr);
+    PumpFor(300);
+  }
+
+  // Pumps messages until the quit message; false when none came in time.
+  static bool DrainUntilQuit(DWORD timeout_ms, WPARAM* code = nullptr) {
+    const ULONGLONG end = GetTickCount64() + timeout_ms;
+    do {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          if (code != nullptr) *code = message.wParam;
+          return true;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      Sleep(10);
+    } while (GetTickCount64() < end);
+    return false;
+  }
+
+  void Command(WORD command) { SendMessageW(window_, WM_COMMAND, command, 0); }
+
+  HKEY machine_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(KeyboardWindow, TibetanModeShowsTheJolaTitleAndLabels) {
+  SetLockLight(VK_SCROLL, true);
+  Open();
+  EXPECT_EQ(ByPass(), 0);
+  EXPECT_EQ(WindowText(window_), kTibetanTitle);
+  EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");   // q
+  EXPECT_EQ(DlgItemText(window_, 1132), L".\u0F72");  // i: vowel sign with a base
+  EXPECT_EQ(DlgItemText(window_, 1162), L"\u0F0D");   // /
+  EXPECT_EQ(DlgItemText(window_, 1150), L"\u0F0C");   // `
+  for (const auto& [id, caption] : {std::pair{1123, L"BS"},
+                                    {1124, L"TAB"},
+                                    {1137, L"Enter"},
+                                    {1138, L"Shift"},
+                                    {1151, L"Shift"},
+                                    {1163, L"Space"},
+                                    {1164, L"Caps"},
+                                    {1165, L"Normal"},
+                                    {1167, L"Normal"}}) {
+    EXPECT_EQ(DlgItemText(window_, id), caption) << id;
+  }
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_JOLA));
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_ACIP));
+  EXPECT_TRUE(Checked(window_, IDM_KEY_SCROLL_LOCK));
+  EXPECT_FALSE(Checked(window_, IDM_KEY_NUM_LOCK));
+  EXPECT_FALSE(Checked(window_, IDM_KEY_CAPS_LOCK));
+  EXPECT_FALSE(Checked(window_, IDM_ALWAYS_ON_TOP));
+  EXPECT_FALSE(Topmost(window_));
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_TRUE(TrayIconPresent(window_));
+
+  // The icon was added with the first form of the record, for Tibetan input.
+  ASSERT_FALSE(NotifyCalls.empty());
+  const NotifyCall& added = NotifyCalls.front();
+  EXPECT_EQ(added.action, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(added.data.cbSize, 168u);
+  EXPECT_EQ(added.data.hWnd, window_);
+  EXPECT_EQ(added.data.uID, 10000u);
+  EXPECT_EQ(added.data.uFlags, 7u);
+  EXPECT_EQ(added.data.uCallbackMessage, 32868u);
+  EXPECT_EQ(added.data.hIcon, Icon(IDI_TRAY_TIBETAN));
+  EXPECT_STREQ(added.data.szTip, L"Tibetan Unicode Keyboard Input");
+  EXPECT_EQ(NotifyCalls.back().action, static_cast<DWORD>(NIM_MODIFY)) << "the refresh";
+  EXPECT_EQ(NotifyCalls.back().data.hIcon, Icon(IDI_TRAY_TIBETAN));
+}
+
+// Mouse activity over the icon rewrites it for the mode of that moment, even
+// before the window has heard of the change.
+TEST_F(KeyboardWindow, TheIconFollowsTheModeOnMouseActivity) {
+  Open();
+  ASSERT_EQ(NotifyCalls.back().data.hIcon, Icon(IDI_TRAY_ENGLISH));
+  SetLockLight(VK_SCROLL, true);
+  SetActivationKey(0);  // its broadcast waits in the queue
+  NotifyCalls.clear();
+  SendMessageW(window_, TrayIconMessage, kTrayIconId, WM_MOUSEMOVE);
+  ASSERT_EQ(NotifyCalls.size(), 1u);
+  EXPECT_EQ(NotifyCalls[0].action, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_EQ(NotifyCalls[0].data.hIcon, Icon(IDI_TRAY_TIBETAN));
+  EXPECT_STREQ(NotifyCalls[0].data.szTip, L"Tibetan Unicode Keyboard Input");
+  PumpFor(200);
+  EXPECT_EQ(WindowText(window_), kTibetanTitle);
+}
+
+TEST_F(KeyboardWindow, EnglishModeAndTheShiftAndNormalButtons) {
+  Open();
+  EXPECT_EQ(WindowText(window_), kEnglishTitle);
+  EXPECT_EQ(DlgItemText(window_, 1125), L"q");
+  EXPECT_EQ(DlgItemText(window_, 1111), L"1");
+  for (WORD shift : {IDC_SHIFT_LEFT, IDC_SHIFT_RIGHT}) {
+    Command(IDC_NORMAL_LEFT);
+    Command(shift);
+    EXPECT_EQ(WindowText(window_), L"Keyboard : English (Shift)    Activation Key : Scroll Lock");
+    EXPECT_EQ(DlgItemText(window_, 1125), L"Q");
+    EXPECT_EQ(DlgItemText(window_, 1111), L"!");
+    EXPECT_EQ(DlgItemText(window_, 1123), L"BS");
+  }
+  for (WORD normal : {IDC_NORMAL_LEFT, IDC_NORMAL_RIGHT}) {
+    Command(IDC_SHIFT_LEFT);
+    Command(normal);
+    EXPECT_EQ(WindowText(window_), kEnglishTitle);
+    EXPECT_EQ(DlgItemText(window_, 1125), L"q");
+  }
+  // Tibetan, shifted: the labels of the shifted keys.
+  SetLockLight(VK_SCROLL, true);
+  ApplyActivationKey(GetMenu(window_));
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == kTibetanTitle; }));
+  Command(IDC_SHIFT_RIGHT);
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - JOLA (Shift)    Activation Key : Scroll Lock");
+  EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4B");
+  EXPECT_EQ(DlgItemText(window_, 1162), L"\u0F66\u0F84");
+  // Any refresh (here a deactivation of the program) brings the Normal view back.
+  SendMessageW(window_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(WindowText(window_), kTibetanTitle);
+  EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
+}
+
+TEST_F(KeyboardWindow, StoredSettingsSetTheChecksAndTheTitle) {
+  struct Case {
+    int32_t kbd_type, activation_key;
+    bool jola, acip, scroll, num, caps;
+    const wchar_t* title;
+  };
+  const Case cases[] = {
+      {1, 1, false, true, false, true, false,
+       L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Num Lock"},
+      {0, 2, true, false, false, false, true,
+       L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Caps Lock"},
+      {2, 2, false, false, false, false, true,
+       L"Keyboard : Tibetan -  (Normal)    Activation Key : Caps Lock"},
+      {5, 0, true, false, true, false, false,
+       L"Keyboard : Tibetan -  (Normal)    Activation Key : Scroll Lock"},
+      // No key is checked and none named; the mode is the library's choice.
+      {0, 7, true, false, false, false, false, nullptr},
+      {0, -1, true, false, false, false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.kbd_type << " key " << c.activation_key);
+    KbdType = c.kbd_type;
+    ActivationKey = c.activation_key;
+    // The light of the chosen key is on; for the unknown keys the library
+    // follows Scroll Lock's, whatever it does it is Tibetan here.
+    for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, true);
+    Open();
+    if (c.title != nullptr) {
+      EXPECT_EQ(WindowText(window_), c.title);
+    } else {
+      EXPECT_EQ(WindowText(window_),
+                ByPass() != 0 ? L"Keyboard : English (Normal)    Activation Key : "
+                              : L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : ");
+    }
+    EXPECT_EQ(Checked(window_, IDM_LAYOUT_JOLA), c.jola);
+    EXPECT_EQ(Checked(window_, IDM_LAYOUT_ACIP), c.acip);
+    EXPECT_EQ(Checked(window_, IDM_KEY_SCROLL_LOCK), c.scroll);
+    EXPECT_EQ(Checked(window_, IDM_KEY_NUM_LOCK), c.num);
+    EXPECT_EQ(Checked(window_, IDM_KEY_CAPS_LOCK), c.caps);
+    if (c.kbd_type == 1) {
+      EXPECT_EQ(DlgItemText(window_, 1125), L" ") << "no ACIP text for q";
+    } else if (c.kbd_type != 0) {
+      EXPECT_EQ(DlgItemText(window_, 1125), L"") << "labels untouched";
+    }
+    UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+    DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
+TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
+  SetLockLight(VK_SCROLL, true);
+  Open();
+  Command(IDM_LAYOUT_ACIP);  // title and labels at once
+  EXPECT_EQ(KbdType, 1);
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
+  EXPECT_EQ(DlgItemText(window_, 1125), L" ");
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_ACIP));
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
+  Command(IDC_SHIFT_LEFT);
+  Command(IDM_LAYOUT_ACIP);  // the layout in force still rewrites title and labels
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
+  Command(IDM_LAYOUT_JOLA);
+  EXPECT_EQ(KbdType, 0);
+  EXPECT_EQ(WindowText(window_), kTibetanTitle);
+  EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_JOLA));
+
+  // The activation key: the checks at once, the title with the broadcast.
+  SetLockLight(VK_NUMLOCK, false);
+  Command(IDM_KEY_NUM_LOCK);
+  EXPECT_EQ(ActivationKey, 1);
+  EXPECT_TRUE(Checked(window_, IDM_KEY_NUM_LOCK));
+  EXPECT_FALSE(Checked(window_, IDM_KEY_SCROLL_LOCK));
+  EXPECT_EQ(WindowText(window_), kTibetanTitle) << "not rewritten before the broadcast";
+  EXPECT_TRUE(WaitUntil([&] {
+    return WindowText(window_) == L"Keyboard : English (Normal)    Activation Key : Num Lock";
+  }));
+  SetLockLight(VK_CAPITAL, true);
+  Command(IDM_KEY_CAPS_LOCK);
+  EXPECT_TRUE(WaitUntil([&] {
+    return WindowText(window_) ==
+           L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Caps Lock";
+  }));
+  EXPECT_TRUE(Checked(window_, IDM_KEY_CAPS_LOCK));
+  EXPECT_FALSE(Checked(window_, IDM_KEY_NUM_LOCK));
+}
+
+TEST_F(KeyboardWindow, AlwaysOnTopToggles) {
+  Open();
+  ASSERT_FALSE(Topmost(window_));
+  Command(IDM_ALWAYS_ON_TOP);
+  EXPECT_TRUE(Topmost(window_));
+  EXPECT_TRUE(Checked(window_, IDM_ALWAYS_ON_TOP));
+  EXPECT_EQ(AlwaysTop, 1);
+  Command(IDM_ALWAYS_ON_TOP);
+  EXPECT_FALSE(Topmost(window_));
+  EXPECT_FALSE(Checked(window_, IDM_ALWAYS_ON_TOP));
+  EXPECT_EQ(AlwaysTop, 0);
+  UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+  DestroyWindow(window_);
+
+  AlwaysTop = 1;
+  Open();
+  EXPECT_TRUE(Topmost(window_));
+  EXPECT_TRUE(Checked(window_, IDM_ALWAYS_ON_TOP));
+}
+
+TEST_F(KeyboardWindow, MinimisingHidesAndTheIconsLeftButtonRestores) {
+  Open();
+  ShowWindow(window_, SW_MINIMIZE);
+  PumpFor(100);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  SendMessageW(window_, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
+  PumpFor(100);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  EXPECT_FALSE(IsIconic(window_));
+}
+
+// The close paths: the hook is released, the window ends, the settings are
+// saved, the icon is removed and the loop is told to quit.
+TEST_F(KeyboardWindow, ExitCloseAndWmCloseShutDown) {
+  const std::pair<const char*, std::function<void(HWND)>> paths[] = {
+      {"Exit", [](HWND w) { PostMessageW(w, WM_COMMAND, IDM_EXIT, 0); }},
+      {"Close", [](HWND w) { PostMessageW(w, WM_COMMAND, IDM_TRAY_CLOSE, 0); }},
+      {"WM_CLOSE", [](HWND w) { PostMessageW(w, WM_CLOSE, 0, 0); }},
+  };
+  int32_t kbd_type = 0;
+  for (const auto& [name, close] : paths) {
+    SCOPED_TRACE(name);
+    DeleteStoredSettings();
+    ASSERT_EQ(InstallMsgHook(), 1);
+    LoadSettings();
+    Open();
+    KbdType = ++kbd_type;
+    ActivationKey = 2;
+    AlwaysTop = 1;
+    ASSERT_TRUE(TrayIconPresent(window_));
+    ASSERT_NE(MappedSharedState()->hook, nullptr);
+    close(window_);
+    WPARAM code = 99;
+    ASSERT_TRUE(DrainUntilQuit(3000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(MappedSharedState()->hook, nullptr) << "hook released";
+    EXPECT_FALSE(TrayIconPresent(window_));
+    // The icon is removed last, after the window ended and the settings were saved.
+    ASSERT_FALSE(NotifyCalls.empty());
+    const NotifyCall& removal = NotifyCalls.back();
+    EXPECT_EQ(removal.action, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(removal.data.hWnd, window_);
+    EXPECT_EQ(removal.data.uID, 10000u);
+    EXPECT_EQ(removal.data.hIcon, nullptr);
+    EXPECT_STREQ(removal.data.szTip, L"");
+    EXPECT_FALSE(removal.window_alive);
+    EXPECT_EQ(removal.version, L"1.0");
+    EXPECT_EQ(StoredSetting(L"KbdType"), kbd_type);
+    EXPECT_EQ(StoredSetting(L"ActivationKey"), 2);
+    EXPECT_EQ(StoredSetting(L"AlwaysTop"), 1);
+    EXPECT_EQ(StoredVersion(), L"1.0");
+    window_ = nullptr;
+  }
+}
+
+// A dialog of this process's, found by its caption.
+HWND WaitForWindow(const wchar_t* window_class, const wchar_t* title) {
+  for (int i = 0; i < 250; ++i) {
+    if (HWND found = FindWindowW(window_class, title)) return found;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+TEST_F(KeyboardWindow, AboutBoxIgnoresCancelAndClosesWithOkOrTheCloseBox) {
+  Open();
+  for (UINT closing : {static_cast<UINT>(WM_COMMAND), static_cast<UINT>(WM_CLOSE)}) {
+    std::atomic<bool> stayed_after_cancel{false};
+    std::atomic<bool> found{false};
+    std::wstring text;
+    std::thread closer([&] {
+      HWND about = WaitForWindow(L"#32770", L"Tibetan Unicode");
+      if (about == nullptr) return;
+      found = true;
+      text = DlgItemText(about, IDC_ABOUT_TEXT);
+      PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
+      Sleep(300);
+      stayed_after_cancel = IsWindow(about) && IsWindowVisible(about);
+      PostMessageW(about, closing, closing == WM_COMMAND ? IDOK : 0, 0);
+    });
+    Command(IDM_ABOUT);  // returns when the box has closed
+    closer.join();
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(stayed_after_cancel);
+    EXPECT_NE(text.find(L"Tibetan Unicode Keyboard Input"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Version "), std::wstring::npos);
+    EXPECT_EQ(FindWindowW(L"#32770", L"Tibetan Unicode"), nullptr);
+  }
+}
+
+TEST_F(KeyboardWindow, RightClickMenuHoldsCloseWithItsBitmap) {
+  Open();
+  for (bool choose : {false, true}) {
+    SCOPED_TRACE(choose ? "choosing Close" : "dismissing the menu");
+    std::atomic<int> items{-1};
+    std::atomic<UINT> command{0};
+    std::atomic<bool> has_bitmap{false};
+    std::wstring caption;
+    std::thread driver([&] {
+      HWND popup = WaitForWindow(L"#32768", nullptr);
+      if (popup == nullptr) return;
+      Sleep(100);
+      HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+      if (menu != nullptr) {
+        items = GetMenuItemCount(menu);
+        command = GetMenuItemID(menu, 0);
+        wchar_t text[32] = {};
+        GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
+        caption = text;
+        MENUITEMINFOW info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_CHECKMARKS;
+        GetMenuItemInfoW(menu, 0, TRUE, &info);
+        has_bitmap = info.hbmpUnchecked != nullptr && info.hbmpChecked != nullptr;
+      }
+      if (choose) {
+        PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+      } else {
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      }
+    });
+    SendMessageW(window_, TrayIconMessage, kTrayIconId, WM_RBUTTONDOWN);
+    driver.join();
+    EXPECT_EQ(items, 1);
+    EXPECT_EQ(command, static_cast<UINT>(IDM_TRAY_CLOSE));
+    EXPECT_EQ(caption, L"Close");
+    EXPECT_TRUE(has_bitmap);
+    if (!choose) {
+      PumpFor(200);
+      EXPECT_TRUE(IsWindow(window_)) << "dismissing the menu does nothing";
+    } else {
+      EXPECT_TRUE(DrainUntilQuit(3000));
+      EXPECT_FALSE(IsWindow(window_));
+    }
+  }
+}
+
+}  // namespace
