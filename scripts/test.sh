@@ -16,4 +16,6 @@ run_preset native
 run_preset native-asan
 run_preset windows-x64
 # Further stages (fuzzing, installer) are added below this line.
+# Fuzzing: a fixed number of executions from the committed seeds (ASan, UBSan).
+run_preset fuzz
 echo "All tests passed."

@@ -1,0 +1,114 @@
+// Writes the fuzzer's seed corpus: typed prose in both layouts and a few
+// streams that mix layout switches, mode changes, clicks, held keys and the
+// busy flag of another process.
+//
+//   varnex-fuzz-seeds DIRECTORY
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/typing_streams.h"
+#include "fuzz/event_stream.h"
+#include "tools/typist.h"
+
+namespace {
+
+using namespace fuzz_format;
+using Bytes = std::vector<uint8_t>;
+
+void Step(Bytes& out, uint8_t op, uint8_t a = 0, uint8_t b = 0) {
+  out.insert(out.end(), {op, a, b});
+}
+
+void Type(Bytes& out, const std::string& keys) {
+  for (char c : keys) {
+    const std::optional<KeyStroke> key = KeyForCharacter(static_cast<unsigned char>(c));
+    if (!key) continue;
+    Step(out, static_cast<uint8_t>(kPress | (key->shift ? kShiftBit : 0)),
+         static_cast<uint8_t>(key->scan_code));
+  }
+}
+
+bool Write(const std::string& path, const Bytes& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: varnex-fuzz-seeds DIRECTORY\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::vector<std::pair<std::string, Bytes>> seeds;
+
+  Bytes jola;
+  Step(jola, kSetKbdType, 0);
+  Type(jola, kJolaProse);
+  seeds.emplace_back("jola-prose", jola);
+
+  Bytes acip;
+  Step(acip, kSetKbdType, 1);
+  Type(acip, kAcipProse);
+  seeds.emplace_back("acip-prose", acip);
+
+  // Layout switches in the middle of syllables and growing tokens.
+  Bytes mixed;
+  Step(mixed, kSetKbdType, 1);
+  Type(mixed, "b-sgrub k");
+  Step(mixed, kSetKbdType, 0);
+  Type(mixed, "h aga");
+  Step(mixed, kSetKbdType, 1);
+  Type(mixed, "h dz");
+  Step(mixed, kSetKbdType, 2);
+  Type(mixed, "h");
+  Step(mixed, kSetKbdType, 1);
+  Type(mixed, "h k'i ts /k/ kSH");
+  seeds.emplace_back("layout-switches", mixed);
+
+  // English typing, the lock keys, Control, clicks and reset keys.
+  Bytes modes;
+  Type(modes, "gah");
+  Step(modes, kSetBypass, 1);
+  Type(modes, "gah\n");
+  Step(modes, kSetBypass, 0);
+  Step(modes, kSetActivationKey, 2);
+  Step(modes, kPressLockKey, 2);
+  Type(modes, "ka");
+  Step(modes, kPress | kControlBit, 37);
+  Step(modes, kLeftButton, 0);
+  Type(modes, "h");
+  Step(modes, kLeftButton, 1);
+  Step(modes, kOtherMessage, 5, 0x0F);
+  Step(modes, kKeyDownOnly, 1, 0x1B);
+  Step(modes, kKeyDownOnly | kAltBit, 7, 0x74);
+  Step(modes, kKeyUpOnly, 37, 'K');
+  Type(modes, "k");
+  seeds.emplace_back("modes-and-resets", modes);
+
+  // A held key runs the context to its capacity; another process's busy flag.
+  Bytes held;
+  Step(held, kSetKbdType, 1);
+  Type(held, "a");
+  for (int i = 0; i < 120; ++i) Step(held, kKeyDownOnly, 37, 'K');
+  Step(held, kSetForeignBusy, 1);
+  Type(held, "kh");
+  Step(held, kSetForeignBusy, 0);
+  Type(held, "h");
+  Step(held, kSetKbdType, 0);
+  for (int i = 0; i < 120; ++i) Step(held, kKeyDownOnly, 30, 'A');
+  Type(held, "k");
+  seeds.emplace_back("held-keys-and-busy", held);
+
+  for (const auto& [name, bytes] : seeds) {
+    if (!Write(dir + "/" + name, bytes)) {
+      std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
