@@ -4,14 +4,18 @@
 # install while the keyboard runs and uninstalls it while it runs again.
 #
 #   install_test.sh --setup SETUP.exe --zip PORTABLE.zip --version X.Y.Z \
-#                   --product "PRODUCT NAME" --work DIR
+#                   --product "PRODUCT NAME" --work DIR [--typing-test EXE]
 #
-# Everything happens under DIR (deleted first): its own prefix, HOME and Xvfb
-# display. Only the processes started here are stopped at the end.
+# Everything happens under DIR, deleted first: a test bed of its own
+# (scripts/testbed.sh: prefix, HOME and Xvfb display), so no other hook or
+# manager is in sight. EXE is install_typing_tests.exe, which types into
+# notepad while the installed manager runs.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$(dirname "$here")")
 
-setup= zip= version= product= work=
+args=("$@")
+setup= zip= version= product= work= typing_test=
 while [ $# -gt 0 ]; do
   case $1 in
     --setup) setup=$2 ;;
@@ -19,6 +23,7 @@ while [ $# -gt 0 ]; do
     --version) version=$2 ;;
     --product) product=$2 ;;
     --work) work=$2 ;;
+    --typing-test) typing_test=$2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -29,6 +34,13 @@ done
 [ -f "$setup" ] || { echo "no installer at $setup (build the target package)" >&2; exit 1; }
 [ -f "$zip" ] || { echo "no zip at $zip (build the target package)" >&2; exit 1; }
 setup=$(realpath "$setup") zip=$(realpath "$zip") work=$(realpath -m "$work")
+
+# Start over in a fresh bed, then run the checks inside it.
+if [ "${VARNEX_INSTALL_TEST_BED:-}" != "$work" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  VARNEX_INSTALL_TEST_BED=$work exec "$root/scripts/testbed.sh" --root "$work" run "$0" "${args[@]}"
+fi
 
 failures=0
 check() { # check DESCRIPTION COMMAND...
@@ -46,39 +58,15 @@ die() {
   exit 1
 }
 
-rm -rf "$work"
-mkdir -p "$work/home"
-export WINEPREFIX="$work/prefix"
-export HOME="$work/home"
-export WINEARCH=win64
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
-xvfb_pid=
+# The bed stops Xvfb and this prefix's wineserver; these are ours to end.
 started_pids=()
 cleanup() {
   local pid
   for pid in "${started_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  wineserver -k 2>/dev/null || true
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || die "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-wineboot -i >/dev/null 2>&1 || die "wineboot failed"
 
 winvar() { # the value of a Windows environment variable, as a Windows path
   wine cmd /c echo "%$1%" | tr -d '\r'
@@ -183,7 +171,12 @@ wait_exit() { # wait_exit PID SECONDS: true when PID ends with exit code 0 in ti
 start_manager
 check "installed Varnel.exe shows its keyboard window" manager_window_shown
 
-# TYPING: wired to the end-to-end driver below.
+if [ -n "$typing_test" ]; then
+  check "typing into notepad with the installed keyboard gives Tibetan" \
+    env VARNEX_INSTALL_DIR="$inst_win" wine "$typing_test"
+else
+  check "the typing test install_typing_tests.exe was built (needs tests/wine)" false
+fi
 
 # --- Reinstall over the running keyboard: it is closed and updated. -----------
 rc=0

@@ -1,0 +1,248 @@
+#include "tests/wine/driver.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kModifierHoldMs = 60;  // longer than Wine's 50 ms key-state cache
+int lock_presses[256];
+
+void SendInputs(INPUT* inputs, UINT count) {
+  SendInput(count, inputs, sizeof(INPUT));
+}
+
+INPUT KeyInput(WORD virtual_key, bool down) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtual_key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  return input;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  const wchar_t* class_name;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
+  if (search->class_name != nullptr) {
+    wchar_t name[128];
+    if (GetClassNameW(window, name, 128) == 0 || lstrcmpiW(name, search->class_name) != 0) {
+      return TRUE;
+    }
+  }
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+std::wstring ExeDirectory() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring directory(path, length);
+  return directory.substr(0, directory.find_last_of(L"\\/") + 1);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (condition()) return true;
+    if (GetTickCount() - start > timeout_ms) return condition();
+    Sleep(5);
+  }
+}
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* class_name) {
+  WindowSearch search{pid, class_name, nullptr};
+  EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool StartApp(const std::wstring& command_line, const wchar_t* class_name, DWORD timeout_ms,
+              AppProcess* app) {
+  std::wstring command = command_line;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    return false;
+  }
+  CloseHandle(info.hThread);
+  app->process = info.hProcess;
+  app->pid = info.dwProcessId;
+  app->window = nullptr;
+  return WaitUntil(
+      [&] {
+        app->window = FindProcessWindow(app->pid, class_name);
+        return app->window != nullptr;
+      },
+      timeout_ms);
+}
+
+bool CloseApp(AppProcess* app, DWORD timeout_ms) {
+  if (app->process == nullptr) return true;
+  bool closed = false;
+  for (int attempt = 0; attempt < 2 && !closed; ++attempt) {
+    HWND window = app->window;
+    if (window == nullptr || !IsWindow(window)) window = FindProcessWindow(app->pid, nullptr);
+    if (window != nullptr) PostMessageW(window, WM_CLOSE, 0, 0);
+    closed = WaitForSingleObject(app->process, timeout_ms / 2) == WAIT_OBJECT_0;
+  }
+  if (!closed) {
+    TerminateProcess(app->process, 1);
+    WaitForSingleObject(app->process, timeout_ms);
+  }
+  CloseHandle(app->process);
+  *app = AppProcess{};
+  return closed;
+}
+
+bool BringToForeground(HWND window, DWORD timeout_ms) {
+  return WaitUntil(
+      [&] {
+        if (GetForegroundWindow() == window) return true;
+        SetForegroundWindow(window);
+        return GetForegroundWindow() == window;
+      },
+      timeout_ms);
+}
+
+void SendKey(WORD virtual_key, bool down) {
+  INPUT input = KeyInput(virtual_key, down);
+  SendInputs(&input, 1);
+}
+
+void PressKey(const InjectedKey& key, const std::function<void()>& modifiers_seen,
+              const std::function<void()>& processed) {
+  if (key.control) SendKey(VK_CONTROL, true);
+  if (key.shift) SendKey(VK_SHIFT, true);
+  if (key.control || key.shift) {
+    modifiers_seen();
+    Sleep(kModifierHoldMs);
+  }
+  INPUT press[2] = {KeyInput(key.virtual_key, true), KeyInput(key.virtual_key, false)};
+  SendInputs(press, 2);
+  processed();
+  if (key.shift) SendKey(VK_SHIFT, false);
+  if (key.control) SendKey(VK_CONTROL, false);
+}
+
+void PressLockKey(WORD virtual_key) {
+  INPUT press[2] = {KeyInput(virtual_key, true), KeyInput(virtual_key, false)};
+  SendInputs(press, 2);
+  ++lock_presses[virtual_key & 0xFF];
+}
+
+bool LockLightCounted(WORD virtual_key) {
+  return lock_presses[virtual_key & 0xFF] % 2 == 1;
+}
+
+void ClickInWindow(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  POINT point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+  ClientToScreen(window, &point);
+  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
+  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
+  INPUT inputs[3] = {};
+  for (INPUT& input : inputs) input.type = INPUT_MOUSE;
+  inputs[0].mi.dx = point.x * 65535 / width;
+  inputs[0].mi.dy = point.y * 65535 / height;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInputs(inputs, 3);
+}
+
+std::u16string ReadWindowText(HWND window) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) {
+    return u"";
+  }
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_ABORTIFHUNG, 2000, &copied);
+  text.resize(std::min<size_t>(copied, length));
+  return std::u16string(text.begin(), text.end());
+}
+
+bool PingWindow(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+}
+
+void DrainQueued(HWND window, int count) {
+  for (int i = 0; i <= count; ++i) PingWindow(window);
+}
+
+void LetModifiersBeSeen(HWND window) {
+  for (int round = 0; round < 2; ++round) {
+    if (round > 0) Sleep(kModifierHoldMs);
+    SendKey(VK_F12, true);
+    SendKey(VK_F12, false);
+    // Before the marker: at most the last key-up, the modifiers' key-downs.
+    DrainQueued(window, 6);
+  }
+}
+
+bool Notepad::Start(DWORD timeout_ms) {
+  if (!StartApp(L"notepad.exe", L"Notepad", timeout_ms, &app)) return false;
+  edit = FindWindowExW(app.window, nullptr, L"Edit", nullptr);
+  return edit != nullptr;
+}
+
+std::u16string Notepad::Text() const {
+  std::u16string raw = ReadWindowText(edit), text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == u'\r' && i + 1 < raw.size() && raw[i + 1] == u'\n') continue;
+    text.push_back(raw[i]);
+  }
+  return text;
+}
+
+void Notepad::Discard() const {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 2000,
+                      &result);
+  SendMessageTimeoutW(edit, EM_SETMODIFY, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+}
+
+bool Notepad::Close(DWORD timeout_ms) {
+  if (edit != nullptr) Discard();
+  edit = nullptr;
+  return CloseApp(&app, timeout_ms);
+}
+
+bool HookLibrary::Load(const std::wstring& path) {
+  module = LoadLibraryW(path.c_str());
+  if (module == nullptr) return false;
+  auto find = [&](auto& function, const char* name) {
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+        reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return function != nullptr;
+  };
+  return find(InstallMsgHook, "InstallMsgHook") && find(ReleaseMsgHook, "ReleaseMsgHook") &&
+         find(ByPass, "ByPass") && find(SetKbdType, "SetKbdType") &&
+         find(SetActivationKey, "SetActivationKey") && find(XConvertToACIP, "XConvertToACIP") &&
+         find(XConvertToJOLA, "XConvertToJOLA");
+}
+
+bool SwitchTibetanInput(WORD activation_key, int32_t (*by_pass)(), int32_t want, DWORD timeout_ms) {
+  // The first press normally does it; a second one covers a light that was
+  // already in the other state when this process started counting.
+  for (int press = 0; press < 2; ++press) {
+    if (by_pass() == want) return true;
+    PressLockKey(activation_key);
+    if (WaitUntil([&] { return by_pass() == want; }, timeout_ms)) return true;
+  }
+  return by_pass() == want;
+}

@@ -1,0 +1,118 @@
+// Driving real Windows applications from a test under Wine: starting and
+// closing them, putting them in front, injecting key presses and clicks with
+// SendInput, and reading their text back. Reused by every end-to-end suite
+// (the hook library's and the keyboard manager's).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Directory of the running executable, with a trailing backslash.
+std::wstring ExeDirectory();
+
+// Polls condition every few milliseconds until it holds or timeout_ms passes.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms);
+
+struct AppProcess {
+  HANDLE process = nullptr;
+  DWORD pid = 0;
+  HWND window = nullptr;  // its top-level window once found
+};
+
+// The first visible top-level window of process pid whose class is
+// class_name (any class when null).
+HWND FindProcessWindow(DWORD pid, const wchar_t* class_name);
+
+// Starts command_line and waits for its top-level window of class class_name.
+bool StartApp(const std::wstring& command_line, const wchar_t* class_name, DWORD timeout_ms,
+              AppProcess* app);
+
+// Posts WM_CLOSE and waits until the process has ended, posting once more if
+// it has not; ends it by force as a last resort. True when it closed itself.
+// Wine answers WM_CLOSE before the process is gone, so the wait matters: the
+// next test would otherwise find the old windows.
+bool CloseApp(AppProcess* app, DWORD timeout_ms);
+
+// Makes window the foreground window and waits until it is.
+bool BringToForeground(HWND window, DWORD timeout_ms);
+
+// One key transition through SendInput (scan code from the current layout).
+void SendKey(WORD virtual_key, bool down);
+
+struct InjectedKey {
+  WORD virtual_key = 0;
+  bool shift = false;
+  bool control = false;
+};
+
+// Presses and releases key with its modifiers held around it. The hook reads
+// the modifiers with GetAsyncKeyState in the thread that retrieves the key,
+// and Wine lets a thread keep reading a key as up for 50 ms after it last
+// read it as up. So the modifiers go down, modifiers_seen() waits until the
+// receiving thread reads them as down, and the key follows 60 ms later; the
+// modifiers are released only after processed() has returned, so that the
+// key was retrieved while they were still down.
+void PressKey(const InjectedKey& key, const std::function<void()>& modifiers_seen,
+              const std::function<void()>& processed);
+
+// modifiers_seen() for an application that cannot be asked (notepad): lets
+// window's thread retrieve the modifiers and a marker key (F12) once at once
+// and once again 60 ms later, so that its hook has read their state afresh.
+void LetModifiersBeSeen(HWND window);
+
+// Presses a lock key (Scroll, Num or Caps Lock) and counts the presses: Wine
+// keeps the lights per thread, so a test can only know them by counting.
+void PressLockKey(WORD virtual_key);
+// The light as the presses counted since this process started (off at first).
+bool LockLightCounted(WORD virtual_key);
+
+// A left click in the middle of window's client area.
+void ClickInWindow(HWND window);
+
+// WM_GETTEXT of any window, in any process (the system copies the text).
+std::u16string ReadWindowText(HWND window);
+
+// A round trip through window's thread: returns once it has handled a sent
+// message, that is, once it has come back to retrieve messages.
+bool PingWindow(HWND window);
+// Returns once window's thread has retrieved at least count messages that
+// were queued before the call (or emptied its queue): a sent message is
+// handled when the thread asks for its next message, and that call then
+// hands out one queued message, so count + 1 round trips suffice.
+void DrainQueued(HWND window, int count);
+
+// Wine's notepad, with its Edit child.
+struct Notepad {
+  AppProcess app;
+  HWND edit = nullptr;
+
+  bool Start(DWORD timeout_ms);
+  std::u16string Text() const;  // with "\r\n" turned into "\n"
+  // Empties the text and marks it unmodified, so that closing asks nothing.
+  void Discard() const;
+  bool Close(DWORD timeout_ms);
+};
+
+// Varnex.dll loaded by path and its seven exports looked up by name, for
+// tests that also link the engine statically (an import library would clash
+// with the engine's own composer symbols).
+struct HookLibrary {
+  HMODULE module = nullptr;
+  int32_t (*InstallMsgHook)() = nullptr;
+  int32_t (*ReleaseMsgHook)() = nullptr;
+  int32_t (*ByPass)() = nullptr;
+  void (*SetKbdType)(int32_t) = nullptr;
+  void (*SetActivationKey)(int32_t) = nullptr;
+  void (*XConvertToACIP)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*) = nullptr;
+  void (*XConvertToJOLA)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*) = nullptr;
+
+  // False unless the library loads and all seven exports are found.
+  bool Load(const std::wstring& path);
+};
+
+// Presses the activation key in the foreground application until the hook
+// reports bypass flag want (0 = Tibetan input on), reading it with by_pass.
+bool SwitchTibetanInput(WORD activation_key, int32_t (*by_pass)(), int32_t want, DWORD timeout_ms);
