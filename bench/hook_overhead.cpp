@@ -1,0 +1,318 @@
+// What the hook costs the applications it runs in, under Wine: the same work
+// with no hook, with a hook that only calls CallNextHookEx, and with
+// Varnex.dll's hook, the three alternating in rounds of one run.
+//
+//   varnex-hook-overhead [ROUNDS]     (default 5)
+//
+// 1. Messages that are not keys: a batch of posted messages retrieved and
+//    dispatched by a message loop (the loop's time only).
+// 2. Key messages: key-down and key-up posted one keystroke at a time and
+//    run through the loop with TranslateMessage; with Varnex's hook and
+//    Tibetan input on, each is translated (the ACIP prose, ACIP layout).
+// 3. Latency: a key press injected with SendInput into this process's window
+//    until the last character it gives arrives, with and without the hook.
+// Prints the medians over the rounds and the ratios of the medians.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/typing_streams.h"
+#include "tools/typist.h"
+
+namespace {
+
+constexpr int kNonKeyMessagesPerRound = 50000;
+constexpr int kNonKeyBatch = 5000;
+constexpr int kKeystrokesPerRound = 3000;
+constexpr int kLatencyPressesPerRound = 40;
+constexpr UINT kBenchMessage = WM_APP + 1;
+
+enum Config { kNoHook, kPassThrough, kVarnex, kConfigs };
+const char* const kConfigNames[kConfigs] = {"no hook", "pass-through hook", "Varnex hook"};
+
+struct Library {
+  HMODULE module = nullptr;
+  template <typename F>
+  F Get(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  }
+};
+
+int32_t (*InstallMsgHook)() = nullptr;
+int32_t (*ReleaseMsgHook)() = nullptr;
+int32_t (*ByPass)() = nullptr;
+void (*SetKbdType)(int32_t) = nullptr;
+void (*SetActivationKey)(int32_t) = nullptr;
+int (*InstallPassThroughHook)() = nullptr;
+void (*ReleasePassThroughHook)() = nullptr;
+
+HWND window = nullptr;
+long long bench_messages = 0;
+long long characters = 0;
+LARGE_INTEGER last_character_time{};
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case kBenchMessage:
+      ++bench_messages;
+      return 0;
+    case WM_CHAR:
+      ++characters;
+      QueryPerformanceCounter(&last_character_time);
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+  static LARGE_INTEGER frequency{};
+  if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void Drain() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool Install(Config config) {
+  switch (config) {
+    case kNoHook:
+      return true;
+    case kPassThrough:
+      return InstallPassThroughHook() == 1;
+    case kVarnex:
+      return InstallMsgHook() == 1;
+    default:
+      return false;
+  }
+}
+
+void Release(Config config) {
+  if (config == kPassThrough) ReleasePassThroughHook();
+  if (config == kVarnex) ReleaseMsgHook();
+  Drain();
+}
+
+// Tibetan input on: this thread sees the Scroll Lock light on, and
+// SetActivationKey derives the bypass flag from it.
+bool TibetanInputOn(int32_t kbd_type) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SCROLL] |= 1;
+  SetKeyboardState(keys);
+  SetKbdType(kbd_type);
+  SetActivationKey(0);
+  Drain();
+  return ByPass() == 0;
+}
+
+// Messages per second through the loop.
+double PumpNonKeyMessages() {
+  double seconds = 0;
+  bench_messages = 0;
+  for (int done = 0; done < kNonKeyMessagesPerRound; done += kNonKeyBatch) {
+    for (int i = 0; i < kNonKeyBatch; ++i) PostMessageW(window, kBenchMessage, i, 0);
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    Drain();
+    QueryPerformanceCounter(&end);
+    seconds += Seconds(start, end);
+  }
+  if (bench_messages != kNonKeyMessagesPerRound) {
+    std::fprintf(stderr, "lost messages: %lld of %d\n", bench_messages, kNonKeyMessagesPerRound);
+    std::exit(1);
+  }
+  return kNonKeyMessagesPerRound / seconds;
+}
+
+// Keystrokes per second: post, retrieve, translate and dispatch.
+double PumpKeystrokes(const std::vector<KeyStroke>& keys) {
+  LARGE_INTEGER start, end;
+  QueryPerformanceCounter(&start);
+  size_t next = 0;
+  for (int i = 0; i < kKeystrokesPerRound; ++i) {
+    const KeyStroke& key = keys[next];
+    const LPARAM data = 1 | (static_cast<LPARAM>(key.scan_code) << 16);
+    PostMessageW(window, WM_KEYDOWN, key.virtual_key, data);
+    PostMessageW(window, WM_KEYUP, key.virtual_key, data | static_cast<LPARAM>(0xC0000000u));
+    Drain();
+    if (++next == keys.size()) next = 0;
+  }
+  QueryPerformanceCounter(&end);
+  return kKeystrokesPerRound / Seconds(start, end);
+}
+
+// Median seconds from SendInput of a key press to the last character it
+// gives; expected holds how many WM_CHARs each key gives in this setting.
+double MedianLatency(const std::vector<KeyStroke>& keys, const std::vector<int>& expected) {
+  std::vector<double> samples;
+  for (int i = 0; i < kLatencyPressesPerRound; ++i) {
+    const KeyStroke& key = keys[i % keys.size()];
+    INPUT press[2] = {};
+    for (INPUT& input : press) {
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = static_cast<WORD>(key.virtual_key);
+      input.ki.wScan = static_cast<WORD>(key.scan_code);
+    }
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    characters = 0;
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    SendInput(2, press, sizeof(INPUT));
+    const DWORD deadline = GetTickCount() + 2000;
+    while (characters < expected[i % keys.size()] && GetTickCount() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+      Drain();
+    }
+    if (characters < expected[i % keys.size()]) {
+      std::fprintf(stderr, "key %u gave %lld of %d characters\n", key.virtual_key, characters,
+                   expected[i % keys.size()]);
+      std::exit(1);
+    }
+    samples.push_back(Seconds(start, last_character_time));
+    Sleep(5);
+    Drain();
+  }
+  std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+  return samples[samples.size() / 2];
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool LoadLibraries() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dir(path, length);
+  dir = dir.substr(0, dir.find_last_of(L"\\/") + 1);
+  const Library varnex{LoadLibraryW((dir + L"Varnex.dll").c_str())};
+  const Library pass{LoadLibraryW((dir + L"varnex-passthrough-hook.dll").c_str())};
+  if (varnex.module == nullptr || pass.module == nullptr) return false;
+  InstallMsgHook = varnex.Get<int32_t (*)()>("InstallMsgHook");
+  ReleaseMsgHook = varnex.Get<int32_t (*)()>("ReleaseMsgHook");
+  ByPass = varnex.Get<int32_t (*)()>("ByPass");
+  SetKbdType = varnex.Get<void (*)(int32_t)>("SetKbdType");
+  SetActivationKey = varnex.Get<void (*)(int32_t)>("SetActivationKey");
+  InstallPassThroughHook = pass.Get<int (*)()>("InstallPassThroughHook");
+  ReleasePassThroughHook = pass.Get<void (*)()>("ReleasePassThroughHook");
+  return InstallMsgHook && ReleaseMsgHook && ByPass && SetKbdType && SetActivationKey &&
+         InstallPassThroughHook && ReleasePassThroughHook;
+}
+
+bool CreateBenchWindow() {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"VarnexHookOverhead";
+  if (RegisterClassW(&window_class) == 0) return false;
+  window = CreateWindowExW(0, L"VarnexHookOverhead", L"Varnex hook overhead",
+                           WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                           window_class.hInstance, nullptr);
+  if (window == nullptr) return false;
+  for (int i = 0; i < 200 && GetForegroundWindow() != window; ++i) {
+    SetForegroundWindow(window);
+    Drain();
+    Sleep(10);
+  }
+  SetFocus(window);
+  Drain();
+  return GetForegroundWindow() == window && GetFocus() == window;
+}
+
+void PrintRow(const char* name, double value, const char* unit) {
+  std::printf("  %-18s %14.0f %s\n", name, value, unit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (!LoadLibraries()) {
+    std::fprintf(stderr, "cannot load Varnex.dll and varnex-passthrough-hook.dll beside me\n");
+    return 1;
+  }
+  if (!CreateBenchWindow()) {
+    std::fprintf(stderr, "the benchmark window did not get the focus\n");
+    return 1;
+  }
+
+  // The ACIP prose needs no Shift, which the hook reads from the physical
+  // keyboard: posted and injected keys then type what the model types.
+  const std::vector<KeyStroke> keys = [] {
+    std::vector<KeyStroke> result;
+    for (const char* c = kAcipProse; *c != 0; ++c) {
+      const std::optional<KeyStroke> key = KeyForCharacter(static_cast<unsigned char>(*c));
+      if (key && !key->shift && key->virtual_key != kVkEnter) result.push_back(*key);
+    }
+    return result;
+  }();
+  // Characters that each key gives: one without the hook; with it, what the
+  // editor model says the hook posts (backspaces, then the text or a 0).
+  std::vector<int> plain_characters(keys.size(), 1);
+  std::vector<int> hooked_characters;
+  {
+    Typist model(1);
+    for (const KeyStroke& key : keys) {
+      const TraceStep step = model.Press(key, "");
+      hooked_characters.push_back(
+          static_cast<int>(step.backspaces + std::max<size_t>(1, step.output.size())));
+    }
+  }
+
+  std::vector<double> nonkey[kConfigs], keystrokes[kConfigs], latency[2];
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < kConfigs; ++k) {
+      const Config config = static_cast<Config>((round + k) % kConfigs);  // rotate the order
+      if (!Install(config)) {
+        std::fprintf(stderr, "cannot install the %s\n", kConfigNames[config]);
+        return 1;
+      }
+      if (config == kVarnex && !TibetanInputOn(1)) {
+        std::fprintf(stderr, "Tibetan input did not come on\n");
+        return 1;
+      }
+      nonkey[config].push_back(PumpNonKeyMessages());
+      keystrokes[config].push_back(PumpKeystrokes(keys));
+      if (config == kNoHook) latency[0].push_back(MedianLatency(keys, plain_characters));
+      if (config == kVarnex) {
+        // Each round types from the start of the prose with a fresh syllable.
+        InstallMsgHook();
+        latency[1].push_back(MedianLatency(keys, hooked_characters));
+      }
+      Release(config);
+    }
+  }
+
+  std::printf("Rounds: %d, the three configurations alternating in each (medians shown)\n", rounds);
+  std::printf("\nMessages that are not keys (%d per round, loop time only):\n",
+              kNonKeyMessagesPerRound);
+  for (int c = 0; c < kConfigs; ++c) PrintRow(kConfigNames[c], Median(nonkey[c]), "messages/s");
+  std::printf("  ratio Varnex / pass-through: %.3f   ratio Varnex / no hook: %.3f\n",
+              Median(nonkey[kVarnex]) / Median(nonkey[kPassThrough]),
+              Median(nonkey[kVarnex]) / Median(nonkey[kNoHook]));
+  std::printf("\nKey messages (%d keystrokes per round, ACIP prose; translated with the hook):\n",
+              kKeystrokesPerRound);
+  for (int c = 0; c < kConfigs; ++c) {
+    PrintRow(kConfigNames[c], Median(keystrokes[c]), "keystrokes/s");
+  }
+  std::printf("  ratio Varnex / pass-through: %.3f   ratio Varnex / no hook: %.3f\n",
+              Median(keystrokes[kVarnex]) / Median(keystrokes[kPassThrough]),
+              Median(keystrokes[kVarnex]) / Median(keystrokes[kNoHook]));
+  std::printf("\nKey press (SendInput) to its last character, %d presses per round:\n",
+              kLatencyPressesPerRound);
+  std::printf("  no hook %8.1f us   Varnex hook %8.1f us   ratio Varnex / no hook: %.3f\n",
+              Median(latency[0]) * 1e6, Median(latency[1]) * 1e6,
+              Median(latency[1]) / Median(latency[0]));
+  return 0;
+}
