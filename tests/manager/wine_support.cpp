@@ -24,6 +24,12 @@ INPUT KeyInput(WORD virtual_key, bool down) {
   return input;
 }
 
+void SendKey(WORD virtual_key, bool down) {
+  INPUT input = KeyInput(virtual_key, down);
+  SendInput(1, &input, sizeof(INPUT));
+  PumpFor(25);
+}
+
 BOOL CALLBACK MatchKeyboardWindow(HWND window, LPARAM search) {
   auto* wanted = reinterpret_cast<std::pair<DWORD, HWND>*>(search);
   wchar_t title[255];
@@ -70,14 +76,12 @@ HWND FindKeyboardWindow(DWORD process_id) {
 }
 
 void PressKey(WORD virtual_key, bool shift) {
-  INPUT inputs[4];
-  UINT count = 0;
-  if (shift) inputs[count++] = KeyInput(VK_SHIFT, true);
-  inputs[count++] = KeyInput(virtual_key, true);
-  inputs[count++] = KeyInput(virtual_key, false);
-  if (shift) inputs[count++] = KeyInput(VK_SHIFT, false);
-  SendInput(count, inputs, sizeof(INPUT));
-  PumpFor(30);
+  // Shift is held while the key's messages are handled, as a typist holds it:
+  // the hook reads the live state of the Shift key.
+  if (shift) SendKey(VK_SHIFT, true);
+  SendKey(virtual_key, true);
+  SendKey(virtual_key, false);
+  if (shift) SendKey(VK_SHIFT, false);
 }
 
 void TypeText(const char* text) {

@@ -1,0 +1,263 @@
+// Varnel.exe as the user starts it, under Wine: single instance, the title
+// following the activation key pressed in another program, the close paths,
+// and typing Tibetan into Wine's notepad.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "hooklib/varnex.h"
+#include "tests/hooklib/hooklib_test_support.h"
+#include "tests/manager/wine_support.h"
+
+namespace {
+
+const std::wstring kTibetanJolaTitle =
+    L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
+
+std::wstring BesideThisProgram(const wchar_t* name) {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
+}
+
+PROCESS_INFORMATION Start(const std::wstring& program) {
+  std::wstring command_line = L"\"" + program + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  EXPECT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process))
+      << GetLastError();
+  return process;
+}
+
+// The exit code, or STILL_ACTIVE when the process has not ended in time.
+DWORD ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD timeout_ms) {
+  WaitUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, timeout_ms);
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process.hProcess, &code);
+  return code;
+}
+
+void Release(PROCESS_INFORMATION& process) {
+  if (process.hProcess == nullptr) return;
+  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 5000);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  process = {};
+}
+
+// A top-level window of this process, with a title of the test's choosing
+// (kept by the default window procedure, so other processes can read it).
+HWND MakeWindow(const wchar_t* title, bool visible) {
+  static const ATOM window_class = [] {
+    WNDCLASSW plain = {};
+    plain.lpfnWndProc = DefWindowProcW;
+    plain.hInstance = GetModuleHandleW(nullptr);
+    plain.lpszClassName = L"VarnelTestWindow";
+    return RegisterClassW(&plain);
+  }();
+  HWND window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(window_class)),
+                                title, WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0), 10, 10,
+                                200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  PumpFor(50);
+  return window;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The library's shared record, as every process that maps it sees it.
+    ASSERT_NE(LoadLibraryW(BesideThisProgram(L"Varnex.dll").c_str()), nullptr);
+    ASSERT_NE(MappedSharedState(), nullptr);
+    ASSERT_EQ(FindKeyboardWindow(), nullptr) << "a manager is already running";
+    DeleteStoredSettings();
+  }
+  void TearDown() override {
+    if (HWND window = FindKeyboardWindow(varnel_.dwProcessId); window && varnel_.hProcess) {
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      ExitCodeWithin(varnel_, 5000);
+    }
+    Release(varnel_);
+    DeleteStoredSettings();
+  }
+
+  // Starts Varnel.exe and waits for its keyboard window.
+  HWND StartManager() {
+    Release(varnel_);
+    varnel_ = Start(BesideThisProgram(L"Varnel.exe"));
+    HWND window = nullptr;
+    WaitUntil([&] { return (window = FindKeyboardWindow(varnel_.dwProcessId)) != nullptr; }, 15000);
+    // Its first refresh comes with the broadcast of its set-up.
+    PumpFor(300);
+    return window;
+  }
+
+  PROCESS_INFORMATION varnel_ = {};
+};
+
+TEST_F(Program, ASecondStartEndsSilentlyAndLeavesTheFirstAlone) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  const std::wstring title = WindowText(window);
+  PROCESS_INFORMATION second = Start(BesideThisProgram(L"Varnel.exe"));
+  EXPECT_EQ(ExitCodeWithin(second, 10000), 0u);
+  Release(second);
+  EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(WindowText(window), title);
+  EXPECT_NE(MappedSharedState()->hook, nullptr) << "the first one's hook stays";
+}
+
+TEST_F(Program, AnotherProgramsKeyboardWindowStopsStartUpButNotALowerCaseOne) {
+  HWND foreign = MakeWindow(L"Keyboard Properties", false);
+  ASSERT_NE(foreign, nullptr);
+  PROCESS_INFORMATION stopped = Start(BesideThisProgram(L"Varnel.exe"));
+  EXPECT_EQ(ExitCodeWithin(stopped, 10000), 0u);
+  EXPECT_EQ(FindKeyboardWindow(stopped.dwProcessId), nullptr);
+  Release(stopped);
+  EXPECT_EQ(MappedSharedState()->hook, nullptr) << "it stopped before installing the hook";
+
+  SetWindowTextW(foreign, L"keyboard properties");
+  HWND window = StartManager();
+  EXPECT_NE(window, nullptr);
+  EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  DestroyWindow(foreign);
+}
+
+TEST_F(Program, TheTitleFollowsTheActivationKeyPressedInAnotherProgram) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  HWND editor = MakeWindow(L"Another program", true);
+  SetForegroundWindow(editor);
+  SetFocus(editor);
+  PumpFor(200);
+  const bool english = WindowText(window).find(L"English") != std::wstring::npos;
+  const std::wstring english_title = L"Keyboard : English (Normal)    Activation Key : Scroll Lock";
+  const std::wstring first = english ? kTibetanJolaTitle : english_title;
+  const std::wstring second = english ? english_title : kTibetanJolaTitle;
+  ASSERT_EQ(WindowText(window), second);
+  PressKey(VK_SCROLL);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(window) == first; })) << WindowText(window);
+  EXPECT_EQ(DlgItemText(window, 1125), english ? L"\u0F4A" : L"q");
+  PressKey(VK_SCROLL);
+  EXPECT_TRUE(WaitUntil([&] { return WindowText(window) == second; })) << WindowText(window);
+  EXPECT_EQ(DlgItemText(window, 1125), english ? L"q" : L"\u0F4A");
+  DestroyWindow(editor);
+}
+
+// First start: the key is created; the menu changes the settings; every close
+// path releases the hook and stores them; the next start uses them.
+TEST_F(Program, EveryClosePathStoresTheSettingsAndReleasesTheHook) {
+  struct Settings {
+    long long kbd_type, activation_key, always_top;
+  };
+  struct Path {
+    const char* name;
+    UINT message;
+    WPARAM command;
+    std::vector<WORD> menu_choices;
+    Settings stored;
+  };
+  const Path paths[] = {
+      {"Exit", WM_COMMAND, 40005, {40021, 40019, 40010}, {1, 1, 1}},
+      {"Close", WM_COMMAND, 40026, {40016, 40018, 40010}, {0, 0, 0}},
+      {"WM_CLOSE", WM_CLOSE, 0, {40020}, {0, 2, 0}},
+  };
+  const wchar_t* const key_names[] = {L"Scroll Lock", L"Num Lock", L"Caps Lock"};
+  Settings in_force = {0, 0, 0};  // the first start finds no key
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    HWND window = StartManager();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(StoredSetting(L"KbdType"),
+              in_force.kbd_type == 0 && path.command == 40005 ? -1 : in_force.kbd_type)
+        << "nothing is written before the first close";
+    // The manager handed the loaded settings to the hook library and shows them.
+    EXPECT_EQ(MappedSharedState()->kbd_type, in_force.kbd_type);
+    EXPECT_EQ(MappedSharedState()->activation_key, in_force.activation_key);
+    const std::wstring title = WindowText(window);
+    EXPECT_EQ(title.substr(title.size() - wcslen(key_names[in_force.activation_key])),
+              key_names[in_force.activation_key]);
+    EXPECT_EQ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0,
+              in_force.always_top != 0);
+    EXPECT_NE(MappedSharedState()->hook, nullptr);
+    EXPECT_TRUE(TrayIconPresent(window));
+
+    for (WORD choice : path.menu_choices) PostMessageW(window, WM_COMMAND, choice, 0);
+    PumpFor(200);
+    PostMessageW(window, path.message, path.command, 0);
+    EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
+    EXPECT_EQ(MappedSharedState()->hook, nullptr) << "hook released";
+    EXPECT_EQ(StoredSetting(L"KbdType"), path.stored.kbd_type);
+    EXPECT_EQ(StoredSetting(L"ActivationKey"), path.stored.activation_key);
+    EXPECT_EQ(StoredSetting(L"AlwaysTop"), path.stored.always_top);
+    EXPECT_EQ(StoredVersion(), L"1.0");
+    in_force = path.stored;
+  }
+}
+
+struct Notepad {
+  PROCESS_INFORMATION process = {};
+  HWND window = nullptr;
+  HWND edit = nullptr;
+};
+
+BOOL CALLBACK FindNotepad(HWND window, LPARAM search) {
+  auto* notepad = reinterpret_cast<Notepad*>(search);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != notepad->process.dwProcessId || !IsWindowVisible(window)) return TRUE;
+  notepad->window = window;
+  notepad->edit = FindWindowExW(window, nullptr, L"Edit", nullptr);
+  return notepad->edit == nullptr;
+}
+
+std::wstring EditText(HWND edit) {
+  wchar_t text[256] = {};
+  SendMessageW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  notepad.process = Start(L"C:\\windows\\notepad.exe");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&notepad));
+        return notepad.edit != nullptr;
+      },
+      15000));
+  SetForegroundWindow(notepad.window);
+  PumpFor(300);
+  if (WindowText(window).find(L"English") != std::wstring::npos) PressKey(VK_SCROLL);
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(window) == kTibetanJolaTitle; }))
+      << WindowText(window);
+
+  // bkra shis bde legs, with the shad: the same text from both layouts.
+  const std::wstring expected =
+      L"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A"
+      L"\u0F42\u0F66\u0F0D";
+  TypeText("bk. Sis bde legs/");
+  EXPECT_TRUE(WaitUntil([&] { return EditText(notepad.edit) == expected; }))
+      << "JOLA gave " << testing::PrintToString(EditText(notepad.edit));
+
+  PostMessageW(window, WM_COMMAND, 40021, 0);  // Setup > Keyboard Layout > ACIP
+  ASSERT_TRUE(WaitUntil([&] { return WindowText(window).find(L"ACIP") != std::wstring::npos; }));
+  SetForegroundWindow(notepad.window);
+  PumpFor(300);
+  SendMessageW(notepad.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  TypeText("b-kra shis b-de leg-s,");
+  EXPECT_TRUE(WaitUntil([&] { return EditText(notepad.edit) == expected; }))
+      << "ACIP gave " << testing::PrintToString(EditText(notepad.edit));
+  Release(notepad.process);
+}
+
+}  // namespace
