@@ -1,0 +1,303 @@
+// Fault tests under Wine: a process that dies with the busy flag set, an
+// installer killed without releasing the hook, and a burst of keys that
+// piles up in the target's queue. Typing must recover and never garble: what
+// arrives is what the editor model (tools/typist.h, behind varnex-type)
+// gives for the same keys.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/typing_streams.h"
+#include "tests/wine/fault_support.h"
+#include "tools/typist.h"
+
+namespace {
+
+using namespace varnex_fault;
+
+constexpr DWORD kTimeoutMs = 5000;
+constexpr int32_t kJola = 0;
+constexpr int32_t kAcip = 1;
+
+std::string Hex(const std::u16string& text) {
+  return FormatCodePoints(text);
+}
+
+UINT ScanOf(WORD key) {
+  return MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+}
+
+class AtExit {
+ public:
+  explicit AtExit(std::function<void()> action) : action_(std::move(action)) {}
+  ~AtExit() { action_(); }
+  AtExit(const AtExit&) = delete;
+  AtExit& operator=(const AtExit&) = delete;
+
+ private:
+  std::function<void()> action_;
+};
+
+// What the target records for key presses, by the editor model: the
+// translated keys' backspaces and units (or the character 0), and the
+// plain character of a key that passes.
+void ExpectKeys(Typist& model, const std::string& keys, std::vector<CharRecord>* expected) {
+  for (char c : keys) {
+    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    ASSERT_TRUE(stroke && !stroke->shift) << "the fault tests type unshifted keys only: " << c;
+    const int sends = model.host().send_calls;
+    model.Press(*stroke, std::string(1, c));
+    if (model.host().send_calls != sends) {
+      for (uint32_t i = 0; i < model.host().last_count; ++i) expected->push_back({8, 0xE0001});
+      for (char16_t unit : model.host().last_output) expected->push_back({unit, 1});
+      if (model.host().last_output.empty()) expected->push_back({0, 0});
+    } else {
+      const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
+      expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16)});
+    }
+  }
+}
+
+// Presses the keys one at a time, each retrieved before the next.
+void PressKeys(FaultTarget& target, const std::string& keys) {
+  for (char c : keys) {
+    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    ASSERT_TRUE(stroke);
+    PressKey(
+        {static_cast<WORD>(stroke->virtual_key), false, false}, [] {},
+        [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << "key " << c; });
+  }
+}
+
+// Types keys into the target and checks the text it then shows against the
+// model, which holds what was typed into it so far.
+void TypeAndCompare(FaultTarget& target, Typist& model, const std::string& keys) {
+  std::vector<CharRecord> ignored;
+  ExpectKeys(model, keys, &ignored);
+  PressKeys(target, keys);
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text)) << "after " << keys;
+}
+
+// Runs varnex-fault-peer with arguments; the process is returned running.
+PROCESS_INFORMATION StartPeer(const std::wstring& arguments) {
+  std::wstring command = L"\"" + ExeDirectory() + L"varnex-fault-peer.exe\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
+    info.hProcess = nullptr;
+  }
+  return info;
+}
+
+void EndPeer(PROCESS_INFORMATION& peer) {
+  if (peer.hProcess == nullptr) return;
+  TerminateProcess(peer.hProcess, 9);
+  WaitForSingleObject(peer.hProcess, kTimeoutMs);
+  CloseHandle(peer.hProcess);
+  CloseHandle(peer.hThread);
+  peer.hProcess = nullptr;
+}
+
+// A peer that installs the hook and then only waits to be killed.
+bool StartInstallingPeer(PROCESS_INFORMATION* peer) {
+  static int serial = 0;
+  const std::wstring event_name = L"VarnexFaultReady" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"_" + std::to_wstring(++serial);
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+  *peer = StartPeer(L"install " + event_name);
+  const bool signalled =
+      peer->hProcess != nullptr && WaitForSingleObject(ready, kTimeoutMs) == WAIT_OBJECT_0;
+  CloseHandle(ready);
+  return signalled;
+}
+
+class FaultTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(hook_.Load(ExeDirectory() + L"Varnex.dll"));
+    state_ = MappedSharedState();
+    ASSERT_NE(state_, nullptr);
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(state_->hook, nullptr) << "a hook left installed by an earlier test";
+    hook_.SetActivationKey(0);
+    ASSERT_EQ(hook_.ByPass(), 1);
+  }
+
+  // Tibetan input on while the target has the focus, off again at the end.
+  void SwitchOn(FaultTarget& target, int32_t kbd_type) {
+    hook_.SetKbdType(kbd_type);
+    ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
+  }
+  void SwitchOff(FaultTarget& target) {
+    BringToForeground(target.app.window, kTimeoutMs);
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    target.Settle(kTimeoutMs);
+  }
+
+  static HookLibrary hook_;
+  static SharedHookState* state_;
+};
+
+HookLibrary FaultTest::hook_;
+SharedHookState* FaultTest::state_ = nullptr;
+
+TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
+  ASSERT_EQ(hook_.InstallMsgHook(), 1);
+  AtExit release([] { hook_.ReleaseMsgHook(); });
+  FaultTarget first, second;
+  AtExit close([&] {
+    CloseApp(&first.app, kTimeoutMs);
+    CloseApp(&second.app, kTimeoutMs);
+  });
+  ASSERT_TRUE(second.Start(kTimeoutMs));
+  ASSERT_TRUE(first.Start(kTimeoutMs));
+  SwitchOn(first, kJola);
+  Typist model(kJola);
+
+  // A process dies between setting the flag and clearing it.
+  PROCESS_INFORMATION peer = StartPeer(L"busy");
+  ASSERT_NE(peer.hProcess, nullptr);
+  ASSERT_EQ(WaitForSingleObject(peer.hProcess, kTimeoutMs), WAIT_OBJECT_0);
+  DWORD exit_code = 0;
+  GetExitCodeProcess(peer.hProcess, &exit_code);
+  CloseHandle(peer.hProcess);
+  CloseHandle(peer.hThread);
+  ASSERT_EQ(exit_code, 9u);
+  ASSERT_EQ(state_->busy, 1);
+  const DWORD set_at = state_->busy_since;
+
+  // While the flag is fresh, a translatable key reaches the application as
+  // the plain key (nothing is lost, nothing is typed twice).
+  PressKeys(first, "k");
+  const DWORD pressed_after = GetTickCount() - set_at;
+  std::printf("key retrieved %lu ms after the dead process set the flag\n",
+              static_cast<unsigned long>(pressed_after));
+  if (pressed_after < kStaleBusyMilliseconds) {
+    model.host().text += u"k";
+    EXPECT_EQ(Hex(first.Text()), Hex(model.host().text)) << "a key while another translates";
+  } else {
+    // The machine was too slow to press it within the interval: it counts
+    // as typed after it.
+    std::vector<CharRecord> ignored;
+    ExpectKeys(model, "k", &ignored);
+    EXPECT_EQ(Hex(first.Text()), Hex(model.host().text));
+  }
+
+  // Once the interval has passed, the next key clears the flag and is
+  // translated, here and in every other process.
+  while (GetTickCount() - set_at <= kStaleBusyMilliseconds + 10) Sleep(20);
+  TypeAndCompare(first, model, "gah bk. ");
+  EXPECT_EQ(state_->busy, 0);
+  SwitchOff(first);
+
+  SwitchOn(second, kJola);
+  Typist second_model(kJola);
+  TypeAndCompare(second, second_model, "gah bk. ");
+  SwitchOff(second);
+}
+
+TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartInstalls) {
+  PROCESS_INFORMATION installer{};
+  AtExit end_installer([&] { EndPeer(installer); });
+  ASSERT_TRUE(StartInstallingPeer(&installer));
+  ASSERT_NE(state_->hook, nullptr);
+  ASSERT_EQ(state_->installer_pid, installer.dwProcessId);
+
+  FaultTarget target;
+  AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  SwitchOn(target, kJola);
+  Typist model(kJola);
+  TypeAndCompare(target, model, "gah ");
+
+  // The installer is killed. Windows drops a hook when the thread that set
+  // it ends; Wine keeps it, so do here what Windows does.
+  const HHOOK stale = state_->hook;
+  EndPeer(installer);
+  UnhookWindowsHookEx(stale);
+  ASSERT_EQ(state_->hook, stale) << "the shared record still names the dead installer's hook";
+
+  // No hook: the keys arrive as they are, the target keeps running.
+  PressKeys(target, "gah");
+  model.host().text += u"gah";
+  EXPECT_TRUE(target.Running());
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+
+  // A new start installs a working hook despite the stale handle.
+  PROCESS_INFORMATION second_installer{};
+  AtExit end_second([&] { EndPeer(second_installer); });
+  ASSERT_TRUE(StartInstallingPeer(&second_installer)) << "InstallMsgHook of the new start";
+  EXPECT_EQ(state_->installer_pid, second_installer.dwProcessId);
+  ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));
+  // A click empties the target's syllable, as the model's new one is empty.
+  const LRESULT clicks = target.Count(1);
+  ClickInWindow(target.app.window);
+  ASSERT_TRUE(WaitUntil([&] { return target.Count(1) == clicks + 1; }, kTimeoutMs));
+  ASSERT_TRUE(target.Settle(kTimeoutMs));
+  ResetSyllableContext();
+  TypeAndCompare(target, model, "gah bk. ");
+  EXPECT_TRUE(target.Running());
+
+  SwitchOff(target);
+  hook_.ReleaseMsgHook();  // the second installer's hook, before it is killed
+}
+
+TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder) {
+  ASSERT_EQ(hook_.InstallMsgHook(), 1);
+  AtExit release([] { hook_.ReleaseMsgHook(); });
+  FaultTarget target;
+  AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  SwitchOn(target, kAcip);
+  const size_t records_before = target.Log().size();
+
+  // The first paragraph of the ACIP prose: no Shift, a few hundred keys.
+  const std::string prose = kAcipProse;
+  const std::string keys = prose.substr(0, prose.find('\n'));
+  ASSERT_GT(keys.size(), 300u);
+  Typist model(kAcip);
+  std::vector<CharRecord> expected;
+  ExpectKeys(model, keys, &expected);
+
+  std::vector<INPUT> burst;
+  for (char c : keys) {
+    const KeyStroke stroke = *KeyForCharacter(static_cast<unsigned char>(c));
+    for (bool down : {true, false}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = static_cast<WORD>(stroke.virtual_key);
+      input.ki.wScan = static_cast<WORD>(ScanOf(input.ki.wVk));
+      input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+      burst.push_back(input);
+    }
+  }
+  // The target's thread stops while the whole burst is queued for it.
+  const DWORD thread_id = GetWindowThreadProcessId(target.app.window, nullptr);
+  HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id);
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  const UINT sent = SendInput(static_cast<UINT>(burst.size()), burst.data(), sizeof(INPUT));
+  ResumeThread(thread);
+  CloseHandle(thread);
+  ASSERT_EQ(sent, burst.size());
+  ASSERT_TRUE(target.Settle(4 * kTimeoutMs));
+
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+  std::vector<CharRecord> log = target.Log();
+  ASSERT_GE(log.size(), records_before);
+  log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(records_before));
+  EXPECT_EQ(Describe(log), Describe(expected));
+  SwitchOff(target);
+}
+
+}  // namespace
