@@ -9,9 +9,11 @@
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
 #include "tests/manager/wine_support.h"
+#include "tests/wine/driver.h"
 
 namespace {
 
+constexpr DWORD kTimeoutMs = 10000;
 const std::wstring kTibetanJolaTitle =
     L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
 
@@ -35,7 +37,7 @@ PROCESS_INFORMATION Start(const std::wstring& program) {
 
 // The exit code, or STILL_ACTIVE when the process has not ended in time.
 DWORD ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD timeout_ms) {
-  WaitUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, timeout_ms);
+  PumpUntil([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, timeout_ms);
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process.hProcess, &code);
   return code;
@@ -92,7 +94,7 @@ class Program : public ::testing::Test {
     Release(varnel_);
     varnel_ = Start(BesideThisProgram(L"Varnel.exe"));
     HWND window = nullptr;
-    WaitUntil([&] { return (window = FindKeyboardWindow(varnel_.dwProcessId)) != nullptr; }, 15000);
+    PumpUntil([&] { return (window = FindKeyboardWindow(varnel_.dwProcessId)) != nullptr; }, 15000);
     // Its first refresh comes with the broadcast of its set-up.
     PumpFor(300);
     return window;
@@ -133,22 +135,20 @@ TEST_F(Program, AnotherProgramsKeyboardWindowStopsStartUpButNotALowerCaseOne) {
 TEST_F(Program, TheTitleFollowsTheActivationKeyPressedInAnotherProgram) {
   HWND window = StartManager();
   ASSERT_NE(window, nullptr);
-  HWND editor = MakeWindow(L"Another program", true);
-  SetForegroundWindow(editor);
-  SetFocus(editor);
-  PumpFor(200);
-  const bool english = WindowText(window).find(L"English") != std::wstring::npos;
+  RecordingTarget other;
+  ASSERT_TRUE(other.Start(kTimeoutMs));
   const std::wstring english_title = L"Keyboard : English (Normal)    Activation Key : Scroll Lock";
-  const std::wstring first = english ? kTibetanJolaTitle : english_title;
-  const std::wstring second = english ? english_title : kTibetanJolaTitle;
-  ASSERT_EQ(WindowText(window), second);
-  PressKey(VK_SCROLL);
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(window) == first; })) << WindowText(window);
-  EXPECT_EQ(DlgItemText(window, 1125), english ? L"\u0F4A" : L"q");
-  PressKey(VK_SCROLL);
-  EXPECT_TRUE(WaitUntil([&] { return WindowText(window) == second; })) << WindowText(window);
-  EXPECT_EQ(DlgItemText(window, 1125), english ? L"q" : L"\u0F4A");
-  DestroyWindow(editor);
+  for (int press = 0; press < 2; ++press) {
+    SCOPED_TRACE(press);
+    const bool was_english = ByPass() != 0;
+    ASSERT_EQ(WindowText(window), was_english ? english_title : kTibetanJolaTitle);
+    PressLockKey(VK_SCROLL);
+    EXPECT_TRUE(PumpUntil([&] {
+      return WindowText(window) == (was_english ? kTibetanJolaTitle : english_title);
+    })) << WindowText(window);
+    EXPECT_EQ(DlgItemText(window, 1125), was_english ? L"\u0F4A" : L"q");
+  }
+  EXPECT_TRUE(other.Close(kTimeoutMs));
 }
 
 // First start: the key is created; the menu changes the settings; every close
@@ -202,62 +202,46 @@ TEST_F(Program, EveryClosePathStoresTheSettingsAndReleasesTheHook) {
   }
 }
 
-struct Notepad {
-  PROCESS_INFORMATION process = {};
-  HWND window = nullptr;
-  HWND edit = nullptr;
-};
-
-BOOL CALLBACK FindNotepad(HWND window, LPARAM search) {
-  auto* notepad = reinterpret_cast<Notepad*>(search);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != notepad->process.dwProcessId || !IsWindowVisible(window)) return TRUE;
-  notepad->window = window;
-  notepad->edit = FindWindowExW(window, nullptr, L"Edit", nullptr);
-  return notepad->edit == nullptr;
-}
-
-std::wstring EditText(HWND edit) {
-  wchar_t text[256] = {};
-  SendMessageW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-  return text;
+// Types keys into notepad as a typist would, each key once notepad has seen
+// the Shift state it needs and handled what came before.
+void TypeIntoNotepad(const Notepad& notepad, const char* keys) {
+  for (; *keys != 0; ++keys) {
+    const SHORT key = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(*keys)));
+    ASSERT_NE(key, -1) << *keys;
+    PressKey(
+        {static_cast<WORD>(key & 0xFF), (key & 0x100) != 0, false},
+        [&] { LetModifiersBeSeen(notepad.edit); }, [&] { DrainQueued(notepad.edit, 3); });
+  }
 }
 
 TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
   HWND window = StartManager();
   ASSERT_NE(window, nullptr);
   Notepad notepad;
-  notepad.process = Start(L"C:\\windows\\notepad.exe");
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        EnumWindows(FindNotepad, reinterpret_cast<LPARAM>(&notepad));
-        return notepad.edit != nullptr;
-      },
-      15000));
-  SetForegroundWindow(notepad.window);
-  PumpFor(300);
-  if (WindowText(window).find(L"English") != std::wstring::npos) PressKey(VK_SCROLL);
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(window) == kTibetanJolaTitle; }))
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == kTibetanJolaTitle; }))
       << WindowText(window);
 
   // bkra shis bde legs, with the shad: the same text from both layouts.
-  const std::wstring expected =
-      L"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A"
-      L"\u0F42\u0F66\u0F0D";
-  TypeText("bk. Sis bde legs/");
-  EXPECT_TRUE(WaitUntil([&] { return EditText(notepad.edit) == expected; }))
-      << "JOLA gave " << testing::PrintToString(EditText(notepad.edit));
+  const std::u16string expected =
+      u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A"
+      u"\u0F42\u0F66\u0F0D";
+  TypeIntoNotepad(notepad, "bk. Sis bde legs/");
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == expected; }))
+      << "JOLA gave " << testing::PrintToString(notepad.Text());
 
   PostMessageW(window, WM_COMMAND, 40021, 0);  // Setup > Keyboard Layout > ACIP
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(window).find(L"ACIP") != std::wstring::npos; }));
-  SetForegroundWindow(notepad.window);
-  PumpFor(300);
-  SendMessageW(notepad.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-  TypeText("b-kra shis b-de leg-s,");
-  EXPECT_TRUE(WaitUntil([&] { return EditText(notepad.edit) == expected; }))
-      << "ACIP gave " << testing::PrintToString(EditText(notepad.edit));
-  Release(notepad.process);
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window).find(L"ACIP") != std::wstring::npos; }));
+  notepad.Discard();
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeIntoNotepad(notepad, "b-kra shis b-de leg-s,");
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == expected; }))
+      << "ACIP gave " << testing::PrintToString(notepad.Text());
+  notepad.Discard();
+  EXPECT_TRUE(notepad.Close(kTimeoutMs));
+  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(KeyboardWindow, EnglishModeAndTheShiftAndNormalButtons) {
   // Tibetan, shifted: the labels of the shifted keys.
   SetLockLight(VK_SCROLL, true);
   ApplyActivationKey(GetMenu(window_));
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(window_) == kTibetanTitle; }));
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window_) == kTibetanTitle; }));
   Command(IDC_SHIFT_RIGHT);
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - JOLA (Shift)    Activation Key : Scroll Lock");
@@ -289,12 +289,12 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_TRUE(Checked(window_, IDM_KEY_NUM_LOCK));
   EXPECT_FALSE(Checked(window_, IDM_KEY_SCROLL_LOCK));
   EXPECT_EQ(WindowText(window_), kTibetanTitle) << "not rewritten before the broadcast";
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(PumpUntil([&] {
     return WindowText(window_) == L"Keyboard : English (Normal)    Activation Key : Num Lock";
   }));
   SetLockLight(VK_CAPITAL, true);
   Command(IDM_KEY_CAPS_LOCK);
-  EXPECT_TRUE(WaitUntil([&] {
+  EXPECT_TRUE(PumpUntil([&] {
     return WindowText(window_) ==
            L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Caps Lock";
   }));

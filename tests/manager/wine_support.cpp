@@ -15,21 +15,6 @@ void PumpOnce() {
   }
 }
 
-INPUT KeyInput(WORD virtual_key, bool down) {
-  INPUT input = {};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = virtual_key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  return input;
-}
-
-void SendKey(WORD virtual_key, bool down) {
-  INPUT input = KeyInput(virtual_key, down);
-  SendInput(1, &input, sizeof(INPUT));
-  PumpFor(25);
-}
-
 BOOL CALLBACK MatchKeyboardWindow(HWND window, LPARAM search) {
   auto* wanted = reinterpret_cast<std::pair<DWORD, HWND>*>(search);
   wchar_t title[255];
@@ -43,7 +28,7 @@ BOOL CALLBACK MatchKeyboardWindow(HWND window, LPARAM search) {
 }
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
   const ULONGLONG end = GetTickCount64() + timeout_ms;
   for (;;) {
     PumpOnce();
@@ -54,7 +39,7 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms) {
 }
 
 void PumpFor(DWORD ms) {
-  WaitUntil([] { return false; }, ms);
+  PumpUntil([] { return false; }, ms);
 }
 
 std::wstring WindowText(HWND window) {
@@ -73,24 +58,6 @@ HWND FindKeyboardWindow(DWORD process_id) {
   std::pair<DWORD, HWND> search(process_id, nullptr);
   EnumWindows(MatchKeyboardWindow, reinterpret_cast<LPARAM>(&search));
   return search.second;
-}
-
-void PressKey(WORD virtual_key, bool shift) {
-  // Shift is held while the key's messages are handled, as a typist holds it:
-  // the hook reads the live state of the Shift key.
-  if (shift) SendKey(VK_SHIFT, true);
-  SendKey(virtual_key, true);
-  SendKey(virtual_key, false);
-  if (shift) SendKey(VK_SHIFT, false);
-}
-
-void TypeText(const char* text) {
-  for (; *text != 0; ++text) {
-    // The key and shift state that type the character on the current layout.
-    const SHORT key = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
-    if (key == -1) continue;
-    PressKey(static_cast<WORD>(key & 0xFF), (key & 0x100) != 0);
-  }
 }
 
 void DeleteStoredSettings(HKEY root) {

@@ -1,6 +1,7 @@
-// Helpers for the keyboard manager's tests under Wine: waiting while this
-// thread's messages are pumped (the hook and the broadcasts need that), window
-// texts, key presses through SendInput and the settings key.
+// Helpers for the keyboard manager's tests under Wine, beside the shared
+// driver of tests/wine: waiting while this thread's messages are pumped (the
+// broadcasts to this process's windows need that), window texts, the running
+// manager's window, the settings key and the notification icon.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +10,7 @@
 #include <string>
 
 // Pumps this thread's messages until done() holds or timeout_ms pass.
-bool WaitUntil(const std::function<bool()>& done, DWORD timeout_ms = 5000);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 5000);
 // Pumps this thread's messages for a while.
 void PumpFor(DWORD ms);
 
@@ -19,11 +20,6 @@ std::wstring DlgItemText(HWND dialog, int id);
 // The first top-level window whose title starts with "Keyboard" and that
 // belongs to process_id (any process when 0), or null.
 HWND FindKeyboardWindow(DWORD process_id = 0);
-
-// Presses and releases a key through the system's input queue.
-void PressKey(WORD virtual_key, bool shift = false);
-// Types text (ASCII) key by key as a US keyboard would.
-void TypeText(const char* text);
 
 // The settings key of HKEY_LOCAL_MACHINE (or of root).
 void DeleteStoredSettings(HKEY root = HKEY_LOCAL_MACHINE);
