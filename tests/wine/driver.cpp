@@ -1,6 +1,7 @@
 #include "tests/wine/driver.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -220,6 +221,47 @@ bool Notepad::Close(DWORD timeout_ms) {
   if (edit != nullptr) Discard();
   edit = nullptr;
   return CloseApp(&app, timeout_ms);
+}
+
+bool RecordingTarget::Start(DWORD timeout_ms) {
+  if (!StartApp(L"\"" + ExeDirectory() + L"varnex-target.exe\"", L"VarnexTarget", timeout_ms,
+                &app)) {
+    return false;
+  }
+  text = FindWindowExW(app.window, nullptr, L"VarnexTargetReadout", L"text");
+  log = FindWindowExW(app.window, nullptr, L"VarnexTargetReadout", L"log");
+  return text != nullptr && log != nullptr && BringToForeground(app.window, timeout_ms);
+}
+
+LRESULT RecordingTarget::Count(WPARAM what) const {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(app.window, count_message, what, 0, SMTO_ABORTIFHUNG, 2000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+bool RecordingTarget::Settle(DWORD timeout_ms) {
+  SendKey(VK_F12, true);
+  SendKey(VK_F12, false);
+  ++markers;
+  return WaitUntil([&] { return Count(0) == markers; }, timeout_ms);
+}
+
+bool RecordingTarget::SeesModifiers(bool shift, bool control, DWORD timeout_ms) const {
+  return WaitUntil([&] { return (!shift || Count(3) == 1) && (!control || Count(4) == 1); },
+                   timeout_ms);
+}
+
+std::vector<RecordingTarget::CharRecord> RecordingTarget::Log() const {
+  std::vector<CharRecord> records;
+  const std::u16string raw = ReadWindowText(log);
+  const std::string ascii(raw.begin(), raw.end());
+  unsigned unit = 0, data = 0;
+  int used = 0;
+  for (const char* p = ascii.c_str(); std::sscanf(p, " %x:%x%n", &unit, &data, &used) == 2;
+       p += used) {
+    records.push_back({unit, data});
+  }
+  return records;
 }
 
 bool HookLibrary::Load(const std::wstring& path) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Directory of the running executable, with a trailing backslash.
 std::wstring ExeDirectory();
@@ -94,6 +95,37 @@ struct Notepad {
   // Empties the text and marks it unmodified, so that closing asks nothing.
   void Discard() const;
   bool Close(DWORD timeout_ms);
+};
+
+// The project's recording application varnex-target.exe (beside the test
+// executable), which records every WM_CHAR that reaches its window.
+struct RecordingTarget {
+  struct CharRecord {
+    uint32_t unit;  // the character (wParam)
+    uint32_t data;  // the second parameter
+    bool operator==(const CharRecord&) const = default;
+  };
+
+  AppProcess app;
+  HWND text = nullptr;  // readout child: the text as an edit control shows it
+  HWND log = nullptr;   // readout child: every WM_CHAR
+  UINT count_message = RegisterWindowMessageW(L"VarnexTargetCount");
+  LRESULT markers = 0;
+
+  // Starts it and puts it in front.
+  bool Start(DWORD timeout_ms);
+  // F12 key-downs (0), left-button presses (1), WM_CHARs (2) received so far;
+  // 1 when its thread reads Shift (3) or Control (4) as down.
+  LRESULT Count(WPARAM what) const;
+  // Presses the marker key F12 and waits until the target has retrieved it,
+  // and so everything queued before it.
+  bool Settle(DWORD timeout_ms);
+  // Waits until the target's thread reads the modifiers as down (PressKey's
+  // modifiers_seen for this application).
+  bool SeesModifiers(bool shift, bool control, DWORD timeout_ms) const;
+  std::u16string Text() const { return ReadWindowText(text); }
+  std::vector<CharRecord> Log() const;
+  bool Close(DWORD timeout_ms) { return CloseApp(&app, timeout_ms); }
 };
 
 // Varnex.dll loaded by path and its seven exports looked up by name, for

@@ -22,12 +22,7 @@ constexpr DWORD kTimeoutMs = 5000;
 constexpr int32_t kJola = 0;
 constexpr int32_t kAcip = 1;
 
-// One WM_CHAR as the target recorded it.
-struct CharRecord {
-  uint32_t unit;
-  uint32_t data;
-  bool operator==(const CharRecord&) const = default;
-};
+using CharRecord = RecordingTarget::CharRecord;
 
 std::string Describe(const std::vector<CharRecord>& records) {
   std::string text;
@@ -42,55 +37,6 @@ std::string Describe(const std::vector<CharRecord>& records) {
 std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
-
-// The project's recording application (tests/wine/target_app.cpp).
-struct Target {
-  AppProcess app;
-  HWND text = nullptr;
-  HWND log = nullptr;
-  UINT count_message = RegisterWindowMessageW(L"VarnexTargetCount");
-  LRESULT markers = 0;
-
-  bool Start() {
-    if (!StartApp(L"\"" + ExeDirectory() + L"varnex-target.exe\"", L"VarnexTarget", kTimeoutMs,
-                  &app)) {
-      return false;
-    }
-    text = FindWindowExW(app.window, nullptr, L"VarnexTargetReadout", L"text");
-    log = FindWindowExW(app.window, nullptr, L"VarnexTargetReadout", L"log");
-    return text != nullptr && log != nullptr && BringToForeground(app.window, kTimeoutMs);
-  }
-  LRESULT Count(WPARAM what) const {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(app.window, count_message, what, 0, SMTO_ABORTIFHUNG, 2000, &result);
-    return static_cast<LRESULT>(result);
-  }
-  // Presses the marker key and waits until the target has retrieved it, and
-  // so everything that was queued before it.
-  bool Settle() {
-    SendKey(VK_F12, true);
-    SendKey(VK_F12, false);
-    ++markers;
-    return WaitUntil([&] { return Count(0) == markers; }, kTimeoutMs);
-  }
-  // Waits until the target's thread reads the modifiers as down.
-  bool SeesModifiers(bool shift, bool control) const {
-    return WaitUntil([&] { return (!shift || Count(3) == 1) && (!control || Count(4) == 1); },
-                     kTimeoutMs);
-  }
-  std::vector<CharRecord> Log() const {
-    std::vector<CharRecord> records;
-    const std::u16string raw = ReadWindowText(log);
-    const std::string ascii(raw.begin(), raw.end());
-    unsigned unit = 0, data = 0;
-    int used = 0;
-    for (const char* p = ascii.c_str(); std::sscanf(p, " %x:%x%n", &unit, &data, &used) == 2;
-         p += used) {
-      records.push_back({unit, data});
-    }
-    return records;
-  }
-};
 
 // A step of a typing session.
 struct Step {
@@ -163,15 +109,15 @@ class EndToEnd : public ::testing::Test {
   // Runs the steps in the target with Tibetan input switched on, and the
   // same steps through the editor model; compares text and WM_CHARs.
   void TypeIntoTarget(int32_t kbd_type, const std::vector<Step>& steps) {
-    Target target;
+    RecordingTarget target;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(activation_key_, hook_.ByPass, 1, kTimeoutMs));
-      EXPECT_TRUE(CloseApp(&target.app, kTimeoutMs));
+      EXPECT_TRUE(target.Close(kTimeoutMs));
     });
-    ASSERT_TRUE(target.Start());
+    ASSERT_TRUE(target.Start(kTimeoutMs));
     hook_.SetKbdType(kbd_type);
     ASSERT_TRUE(SwitchTibetanInput(activation_key_, hook_.ByPass, 0, kTimeoutMs));
-    ASSERT_TRUE(target.Settle());
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
 
     Typist model(kbd_type);
     std::vector<CharRecord> expected;
@@ -196,15 +142,15 @@ class EndToEnd : public ::testing::Test {
             }
             PressKey(
                 {static_cast<WORD>(stroke->virtual_key), stroke->shift, false},
-                [&] { ASSERT_TRUE(target.SeesModifiers(true, false)); },
-                [&] { ASSERT_TRUE(target.Settle()) << "key " << c; });
+                [&] { ASSERT_TRUE(target.SeesModifiers(true, false, kTimeoutMs)); },
+                [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << "key " << c; });
           }
           break;
         case Step::Click: {
           const LRESULT presses = target.Count(1);
           ClickInWindow(target.app.window);
           ASSERT_TRUE(WaitUntil([&] { return target.Count(1) == presses + 1; }, kTimeoutMs));
-          ASSERT_TRUE(target.Settle());
+          ASSERT_TRUE(target.Settle(kTimeoutMs));
           ResetSyllableContext();  // what the hook does in the target
           break;
         }
@@ -213,20 +159,21 @@ class EndToEnd : public ::testing::Test {
           // arrives and the syllable is left as it was.
           expected.push_back({step.key & 0x1Fu, 1 | (ScanOf(step.key) << 16)});
           PressKey(
-              {step.key, false, true}, [&] { ASSERT_TRUE(target.SeesModifiers(false, true)); },
-              [&] { ASSERT_TRUE(target.Settle()); });
+              {step.key, false, true},
+              [&] { ASSERT_TRUE(target.SeesModifiers(false, true, kTimeoutMs)); },
+              [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
           break;
         case Step::LockKey:
           PressLockKey(step.key);
           ASSERT_TRUE(WaitUntil([&] { return hook_.ByPass() == step.bypass; }, kTimeoutMs));
-          ASSERT_TRUE(target.Settle());
+          ASSERT_TRUE(target.Settle(kTimeoutMs));
           ASSERT_EQ(hook_.ByPass(), step.bypass);
           model.host().settings.bypass = step.bypass;
           break;
       }
     }
-    ASSERT_TRUE(target.Settle());
-    std::u16string shown = ReadWindowText(target.text);
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
+    std::u16string shown = target.Text();
     EXPECT_EQ(Hex(shown), Hex(model.host().text));
     EXPECT_EQ(Describe(target.Log()), Describe(expected));
   }
