@@ -58,6 +58,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !endif
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
+!define MUI_WELCOMEPAGE_TEXT "Setup will install $(^NameDA) ${VERSION} for you alone; it needs no administrator rights.$\r$\n$\r$\nIf the Tibetan keyboard is running, Setup closes it first.$\r$\n$\r$\n$_CLICK"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${MANAGER_NAME}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start the Tibetan keyboard now"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
