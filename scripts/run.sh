@@ -44,11 +44,21 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   wine "$program" &
   varnel=$!
   window=$(window_titled '^Keyboard : ') || { echo "Varnel.exe showed no window" >&2; exit 1; }
-  if ! xdotool getwindowname "$window" | grep -q Tibetan; then xdotool key Scroll_Lock; fi
-  window=$(window_titled '^Keyboard : Tibetan - JOLA \(Normal\)    Activation Key : Scroll Lock$') || {
-    echo "the title is not \"$title\": $(xdotool getwindowname "$window" 2>&1)" >&2
+  # Scroll Lock, typed into the keyboard window, switches Tibetan input on; a
+  # press lost while Wine is still starting up is tried again.
+  for _ in 1 2 3; do
+    xdotool getwindowname "$window" | grep -q Tibetan && break
+    xdotool windowfocus "$window" 2>/dev/null || true
+    xdotool key Scroll_Lock
+    for _ in $(seq 50); do
+      xdotool getwindowname "$window" | grep -q Tibetan && break
+      sleep 0.1
+    done
+  done
+  if [ "$(xdotool getwindowname "$window")" != "$title" ]; then
+    echo "the title is not \"$title\" but \"$(xdotool getwindowname "$window")\"" >&2
     exit 1
-  }
+  fi
   sleep 1  # the labels are written in the same refresh as the title; let them paint
   mkdir -p "$(dirname "$screenshot")"
   import -window "$window" "$screenshot"
