@@ -106,8 +106,13 @@ case "$command" in
     trap stop_bed EXIT
     start_xvfb
     export VARNEX_TESTBED=1
+    # In the background, so that a timeout's SIGTERM reaches this shell at
+    # once and the bed is still torn down.
+    "$@" &
+    child=$!
+    trap 'kill "$child" 2>/dev/null; exit 143' TERM INT HUP
     status=0
-    "$@" || status=$?
+    wait "$child" || status=$?
     exit $status
     ;;
   start)
