@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -246,6 +248,37 @@ TEST_F(SettingsStore, LoadSettingsTriesTheMachineKeyThenTheUserKey) {
   TearDownOverrides();
   ExpectDword(machine_, L"ActivationKey", 0);
   ExpectDword(user_, L"ActivationKey", 2);
+  EXPECT_EQ(OpenStored(locked_), nullptr);
+}
+
+// Neither root usable: the one box of the program, then the defaults. (Wine 8
+// does not make a MB_TOPMOST box topmost, so that flag is not checked here.)
+TEST_F(SettingsStore, WithoutAnyKeyLoadSettingsShowsTheErrorBox) {
+  locked_ = CreateRoot(L"\\locked", REG_OPTION_VOLATILE);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, locked_), ERROR_SUCCESS);
+  ASSERT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, locked_), ERROR_SUCCESS);
+  std::atomic<bool> shown{false};
+  std::wstring text;
+  std::thread answer([&] {
+    HWND box = nullptr;
+    for (int i = 0; i < 250 && box == nullptr; ++i) {
+      box = FindWindowW(L"#32770", L"ERROR");
+      if (box == nullptr) Sleep(20);
+    }
+    if (box == nullptr) return;
+    shown = true;
+    Sleep(100);  // found as soon as it exists; let its set-up finish
+    wchar_t message[128] = {};
+    GetDlgItemTextW(box, 0xFFFF, message, 128);  // the box's text control
+    text = message;
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  LoadSettings();  // returns once the box is answered
+  answer.join();
+  TearDownOverrides();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(text, L"Error Creating Registry Key Entry");
+  ExpectSettings(0, 0, 0);
   EXPECT_EQ(OpenStored(locked_), nullptr);
 }
 
