@@ -207,6 +207,8 @@ TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
 }
 
 TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartInstalls) {
+  // Runs last: whatever happened, no hook stays recorded for the next test.
+  AtExit release([] { hook_.ReleaseMsgHook(); });
   PROCESS_INFORMATION installer{};
   AtExit end_installer([&] { EndPeer(installer); });
   ASSERT_TRUE(StartInstallingPeer(&installer));
@@ -249,7 +251,6 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   EXPECT_TRUE(target.Running());
 
   SwitchOff(target);
-  hook_.ReleaseMsgHook();  // the second installer's hook, before it is killed
 }
 
 TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder) {
