@@ -267,10 +267,13 @@ TEST_F(SettingsStore, WithoutAnyKeyLoadSettingsShowsTheErrorBox) {
     }
     if (box == nullptr) return;
     shown = true;
-    Sleep(100);  // found as soon as it exists; let its set-up finish
-    wchar_t message[128] = {};
-    GetDlgItemTextW(box, 0xFFFF, message, 128);  // the box's text control
-    text = message;
+    // Found as soon as it exists, before its text control is made.
+    for (int i = 0; i < 250 && text.empty(); ++i) {
+      wchar_t message[128] = {};
+      GetDlgItemTextW(box, 0xFFFF, message, 128);  // the box's text control
+      text = message;
+      if (text.empty()) Sleep(20);
+    }
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   });
   LoadSettings();  // returns once the box is answered

@@ -397,7 +397,11 @@ TEST_F(KeyboardWindow, AboutBoxIgnoresCancelAndClosesWithOkOrTheCloseBox) {
       HWND about = WaitForWindow(L"#32770", L"Tibetan Unicode");
       if (about == nullptr) return;
       found = true;
-      text = DlgItemText(about, IDC_ABOUT_TEXT);
+      // The box is found as soon as it exists, before its controls are made.
+      for (int i = 0; i < 250 && text.empty(); ++i) {
+        text = DlgItemText(about, IDC_ABOUT_TEXT);
+        if (text.empty()) Sleep(20);
+      }
       PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
       Sleep(300);
       stayed_after_cancel = IsWindow(about) && IsWindowVisible(about);
@@ -424,8 +428,12 @@ TEST_F(KeyboardWindow, RightClickMenuHoldsCloseWithItsBitmap) {
     std::thread driver([&] {
       HWND popup = WaitForWindow(L"#32768", nullptr);
       if (popup == nullptr) return;
-      Sleep(100);
-      HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+      HMENU menu = nullptr;
+      for (int i = 0; i < 250 && (menu == nullptr || !IsWindowVisible(popup)); ++i) {
+        menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+        if (menu == nullptr || !IsWindowVisible(popup)) Sleep(20);
+      }
+      Sleep(50);  // the menu loop is running once the popup shows
       if (menu != nullptr) {
         items = GetMenuItemCount(menu);
         command = GetMenuItemID(menu, 0);
