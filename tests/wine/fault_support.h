@@ -1,10 +1,9 @@
 // Shared by the fault tests and their peer process: the live shared record
-// of the loaded Varnex.dll and the recording target application.
+// of the loaded Varnex.dll and the target's WM_CHAR record as text.
 #pragma once
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,33 +12,16 @@
 
 namespace varnex_fault {
 
+using CharRecord = RecordingTarget::CharRecord;
+
 // The shared record as this process maps it (found through the section
 // table of the loaded Varnex.dll), or null.
 SharedHookState* MappedSharedState();
 
-// One WM_CHAR as the target recorded it.
-struct CharRecord {
-  uint32_t unit;
-  uint32_t data;
-  bool operator==(const CharRecord&) const = default;
-};
+// "wwww:data" for each record, space separated.
 std::string Describe(const std::vector<CharRecord>& records);
 
-// tests/wine/target_app.cpp, started and read from this process.
-struct FaultTarget {
-  AppProcess app;
-  HWND text = nullptr;
-  HWND log = nullptr;
-  LRESULT markers = 0;
-
-  bool Start(DWORD timeout_ms);
-  bool Running() const;
-  LRESULT Count(WPARAM what) const;
-  // Presses the marker key and waits until the target has retrieved it, and
-  // so everything that was queued before it.
-  bool Settle(DWORD timeout_ms);
-  std::u16string Text() const { return ReadWindowText(text); }
-  std::vector<CharRecord> Log() const;
-};
+// Whether the application's process is still alive.
+bool Running(const AppProcess& app);
 
 }  // namespace varnex_fault

@@ -63,7 +63,7 @@ void ExpectKeys(Typist& model, const std::string& keys, std::vector<CharRecord>*
 }
 
 // Presses the keys one at a time, each retrieved before the next.
-void PressKeys(FaultTarget& target, const std::string& keys) {
+void PressKeys(RecordingTarget& target, const std::string& keys) {
   for (char c : keys) {
     const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
     ASSERT_TRUE(stroke);
@@ -75,7 +75,7 @@ void PressKeys(FaultTarget& target, const std::string& keys) {
 
 // Types keys into the target and checks the text it then shows against the
 // model, which holds what was typed into it so far.
-void TypeAndCompare(FaultTarget& target, Typist& model, const std::string& keys) {
+void TypeAndCompare(RecordingTarget& target, Typist& model, const std::string& keys) {
   std::vector<CharRecord> ignored;
   ExpectKeys(model, keys, &ignored);
   PressKeys(target, keys);
@@ -132,13 +132,13 @@ class FaultTest : public ::testing::Test {
   }
 
   // Tibetan input on while the target has the focus, off again at the end.
-  void SwitchOn(FaultTarget& target, int32_t kbd_type) {
+  void SwitchOn(RecordingTarget& target, int32_t kbd_type) {
     hook_.SetKbdType(kbd_type);
     ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
     ASSERT_TRUE(target.Settle(kTimeoutMs));
   }
-  void SwitchOff(FaultTarget& target) {
+  void SwitchOff(RecordingTarget& target) {
     BringToForeground(target.app.window, kTimeoutMs);
     EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
     target.Settle(kTimeoutMs);
@@ -154,7 +154,7 @@ SharedHookState* FaultTest::state_ = nullptr;
 TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
   ASSERT_EQ(hook_.InstallMsgHook(), 1);
   AtExit release([] { hook_.ReleaseMsgHook(); });
-  FaultTarget first, second;
+  RecordingTarget first, second;
   AtExit close([&] {
     CloseApp(&first.app, kTimeoutMs);
     CloseApp(&second.app, kTimeoutMs);
@@ -215,7 +215,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   ASSERT_NE(state_->hook, nullptr);
   ASSERT_EQ(state_->installer_pid, installer.dwProcessId);
 
-  FaultTarget target;
+  RecordingTarget target;
   AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
   ASSERT_TRUE(target.Start(kTimeoutMs));
   SwitchOn(target, kJola);
@@ -232,7 +232,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   // No hook: the keys arrive as they are, the target keeps running.
   PressKeys(target, "gah");
   model.host().text += u"gah";
-  EXPECT_TRUE(target.Running());
+  EXPECT_TRUE(Running(target.app));
   EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
 
   // A new start installs a working hook despite the stale handle.
@@ -248,7 +248,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   ASSERT_TRUE(target.Settle(kTimeoutMs));
   ResetSyllableContext();
   TypeAndCompare(target, model, "gah bk. ");
-  EXPECT_TRUE(target.Running());
+  EXPECT_TRUE(Running(target.app));
 
   SwitchOff(target);
 }
@@ -256,7 +256,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
 TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder) {
   ASSERT_EQ(hook_.InstallMsgHook(), 1);
   AtExit release([] { hook_.ReleaseMsgHook(); });
-  FaultTarget target;
+  RecordingTarget target;
   AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
   ASSERT_TRUE(target.Start(kTimeoutMs));
   SwitchOn(target, kAcip);
