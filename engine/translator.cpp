@@ -8,8 +8,8 @@ uint16_t SyllableContext[kContextCapacity];
 
 // Left, right and middle button, Cancel, Backspace, Tab, Enter, Space, Page Up,
 // Page Down, End, Home, the four arrows and Delete.
-const uint32_t ContextResetKeys[kContextResetKeyCount] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
-                                                          34, 35, 36, 37, 38, 39, 40, 46};
+constexpr uint32_t ContextResetKeys[kContextResetKeyCount] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
+                                                              34, 35, 36, 37, 38, 39, 40, 46};
 
 namespace {
 
@@ -17,11 +17,17 @@ constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
 constexpr uint32_t kVkCapsLock = 20;
 
+// Every reset key is below 64, so one mask test answers for any key: this runs
+// for every non-translated key-down in every application.
+constexpr uint64_t ContextResetMask() {
+  uint64_t mask = 0;
+  for (uint32_t key : ContextResetKeys) mask |= uint64_t{1} << key;
+  return mask;
+}
+
 bool IsContextResetKey(uint32_t virtual_key) {
-  for (uint32_t key : ContextResetKeys) {
-    if (key == virtual_key) return true;
-  }
-  return false;
+  static_assert(ContextResetMask() != 0);
+  return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
 }
 
 bool IsTranslatable(const KeyEvent& event, const TranslatorSettings& settings) {
