@@ -2,27 +2,6 @@
 
 #include <cstring>
 
-const IMAGE_SECTION_HEADER* SharedSectionHeader() {
-  auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(L"Varnex.dll"));
-  if (base == nullptr) return nullptr;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  // The section table follows the optional header.
-  const auto* section = reinterpret_cast<const IMAGE_SECTION_HEADER*>(
-      reinterpret_cast<const BYTE*>(&nt->OptionalHeader) + nt->FileHeader.SizeOfOptionalHeader);
-  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-    if (std::memcmp(section->Name, ".SHARDAT", 8) == 0) return section;
-  }
-  return nullptr;
-}
-
-SharedHookState* MappedSharedState() {
-  const IMAGE_SECTION_HEADER* section = SharedSectionHeader();
-  if (section == nullptr) return nullptr;
-  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(L"Varnex.dll"));
-  return reinterpret_cast<SharedHookState*>(base + section->VirtualAddress);
-}
-
 void SetLockLight(int virtual_key, bool on) {
   BYTE keys[256];
   GetKeyboardState(keys);

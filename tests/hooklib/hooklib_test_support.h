@@ -10,11 +10,7 @@
 #include <vector>
 
 #include "hooklib/shared_state.h"
-
-// The section header of .SHARDAT in the loaded Varnex.dll, or null.
-const IMAGE_SECTION_HEADER* SharedSectionHeader();
-// The shared record as this process maps it (from the section itself).
-SharedHookState* MappedSharedState();
+#include "tests/hooklib/shared_section.h"
 
 // Sets the toggle bit of a lock key as this thread sees it.
 void SetLockLight(int virtual_key, bool on);

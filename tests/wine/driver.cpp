@@ -288,3 +288,17 @@ bool SwitchTibetanInput(WORD activation_key, int32_t (*by_pass)(), int32_t want,
   }
   return by_pass() == want;
 }
+
+std::string Describe(const std::vector<RecordingTarget::CharRecord>& records) {
+  std::string text;
+  char entry[24];
+  for (const RecordingTarget::CharRecord& r : records) {
+    std::snprintf(entry, sizeof entry, "%s%04x:%x", text.empty() ? "" : " ", r.unit, r.data);
+    text += entry;
+  }
+  return text;
+}
+
+UINT ScanOf(WORD virtual_key) {
+  return MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC);
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Directory of the running executable, with a trailing backslash.
@@ -126,6 +127,26 @@ struct RecordingTarget {
   std::u16string Text() const { return ReadWindowText(text); }
   std::vector<CharRecord> Log() const;
   bool Close(DWORD timeout_ms) { return CloseApp(&app, timeout_ms); }
+};
+
+// "uuuu:data" for each record, space separated: a failing comparison of two
+// logs then shows the characters and their key data.
+std::string Describe(const std::vector<RecordingTarget::CharRecord>& records);
+
+// The scan code of a virtual key under the current keyboard layout.
+UINT ScanOf(WORD virtual_key);
+
+// Runs its action when the scope ends, also when an assertion leaves early:
+// the next test must find the light off and the applications gone.
+class AtExit {
+ public:
+  explicit AtExit(std::function<void()> action) : action_(std::move(action)) {}
+  ~AtExit() { action_(); }
+  AtExit(const AtExit&) = delete;
+  AtExit& operator=(const AtExit&) = delete;
+
+ private:
+  std::function<void()> action_;
 };
 
 // Varnex.dll loaded by path and its seven exports looked up by name, for

@@ -24,16 +24,6 @@ constexpr int32_t kAcip = 1;
 
 using CharRecord = RecordingTarget::CharRecord;
 
-std::string Describe(const std::vector<CharRecord>& records) {
-  std::string text;
-  char entry[24];
-  for (const CharRecord& r : records) {
-    std::snprintf(entry, sizeof entry, "%s%04x:%x", text.empty() ? "" : " ", r.unit, r.data);
-    text += entry;
-  }
-  return text;
-}
-
 std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
@@ -57,23 +47,6 @@ Step ControlKey(WORD key) {
 Step LockKey(WORD key, int32_t bypass) {
   return {Step::LockKey, "", key, bypass};
 }
-
-UINT ScanOf(WORD key) {
-  return MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-}
-
-// Runs its action when the scope ends, also when an assertion leaves early:
-// the next test must find the light off and the application gone.
-class AtExit {
- public:
-  explicit AtExit(std::function<void()> action) : action_(std::move(action)) {}
-  ~AtExit() { action_(); }
-  AtExit(const AtExit&) = delete;
-  AtExit& operator=(const AtExit&) = delete;
-
- private:
-  std::function<void()> action_;
-};
 
 class EndToEnd : public ::testing::Test {
  protected:

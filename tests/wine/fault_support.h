@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "hooklib/shared_state.h"
+#include "tests/hooklib/shared_section.h"
 #include "tests/wine/driver.h"
 
 namespace varnex_fault {
 
 using CharRecord = RecordingTarget::CharRecord;
 
-// The shared record as this process maps it (found through the section
-// table of the loaded Varnex.dll), or null.
-SharedHookState* MappedSharedState();
-
-// "wwww:data" for each record, space separated.
-std::string Describe(const std::vector<CharRecord>& records);
+using ::MappedSharedState;
 
 // Whether the application's process is still alive.
 bool Running(const AppProcess& app);

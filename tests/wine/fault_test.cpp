@@ -27,21 +27,6 @@ std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
 
-UINT ScanOf(WORD key) {
-  return MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-}
-
-class AtExit {
- public:
-  explicit AtExit(std::function<void()> action) : action_(std::move(action)) {}
-  ~AtExit() { action_(); }
-  AtExit(const AtExit&) = delete;
-  AtExit& operator=(const AtExit&) = delete;
-
- private:
-  std::function<void()> action_;
-};
-
 // What the target records for key presses, by the editor model: the
 // translated keys' backspaces and units (or the character 0), and the
 // plain character of a key that passes.
