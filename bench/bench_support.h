@@ -19,18 +19,12 @@ std::vector<KeyStroke> TranslatedKeyStrokesFor(std::string_view text);
 
 // Counts what it is asked to type instead of keeping it, so that the
 // benchmarks measure the translator, not an editor.
-class CountingHost final : public TranslatorHost {
+class CountingHost final : public ModelHost {
  public:
-  TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
-  bool busy = false;
   uint64_t typed_units = 0;
   uint64_t backspaces = 0;
   uint64_t replaced_key_ups = 0;
 
-  TranslatorSettings ReadSettings() override { return settings; }
-  bool IsBusy() override { return busy; }
-  void SetBusy(bool value) override { busy = value; }
-  void ToggleActivation() override {}
   void SendText(uint32_t count, const uint16_t* text) override {
     backspaces += count;
     while (*text++ != 0) ++typed_units;
@@ -40,6 +34,23 @@ class CountingHost final : public TranslatorHost {
 
 // A fresh process: empty syllable context and ACIP composer state.
 void ResetProcessState();
+
+// The composer call (XConvertToJOLA, XConvertToACIP).
+using Composer = void (*)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*);
+
+// One key straight to a composer, as the translator calls it; Enter empties the
+// context as it does in an editor. Returns the backspaces plus the first unit
+// typed, for callers that keep a result so the work is not optimised away.
+inline uint32_t ComposeKey(Composer compose, const KeyStroke& key, uint16_t* context) {
+  if (key.virtual_key == kVkEnter) {
+    context[0] = 0;
+    return 0;
+  }
+  uint16_t output[kOutputBufferUnits] = {};
+  uint32_t count = 0;
+  compose(key.shift ? 1 : 0, key.scan_code, context, output, &count);
+  return count + output[0];
+}
 
 // One key press and release through the translator, as the hook sees it.
 inline void PressKey(const KeyStroke& key, TranslatorHost& host) {

@@ -64,16 +64,8 @@ struct Work {
 #endif
 };
 
-using Composer = void (*)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*);
-
 void Compose(Composer compose, const KeyStroke& key) {
-  if (key.virtual_key == kVkEnter) {
-    SyllableContext[0] = 0;
-    return;
-  }
-  uint16_t output[kOutputBufferUnits] = {};
-  uint32_t count = 0;
-  compose(key.shift ? 1 : 0, key.scan_code, SyllableContext, output, &count);
+  ComposeKey(compose, key, SyllableContext);
 }
 
 }  // namespace

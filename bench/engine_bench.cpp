@@ -56,24 +56,13 @@ BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, acip, kAcip, kAcipProse);
 
 // A composer over the whole prose per iteration, called as the translator
 // calls it; Enter empties the context as it does in an editor.
-using Composer = void (*)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*);
-
 void BM_ComposeProse(benchmark::State& state, Composer compose, const char* prose) {
   const std::vector<KeyStroke> keys = KeyStrokesFor(prose);
   ResetProcessState();
   uint16_t context[kContextCapacity] = {};
   uint64_t typed = 0;
   for (auto _ : state) {
-    for (const KeyStroke& key : keys) {
-      if (key.virtual_key == kVkEnter) {
-        context[0] = 0;
-        continue;
-      }
-      uint16_t output[kOutputBufferUnits] = {};
-      uint32_t count = 0;
-      compose(key.shift ? 1 : 0, key.scan_code, context, output, &count);
-      typed += count + output[0];
-    }
+    for (const KeyStroke& key : keys) typed += ComposeKey(compose, key, context);
   }
   benchmark::DoNotOptimize(typed);
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));

@@ -22,24 +22,17 @@ constexpr int kMaxProducedUnits = 1 << 14;
 
 // Keeps what the translator types in a fixed ring, as the hook leaves it in
 // the target's message queue.
-class QueueHost final : public TranslatorHost {
+class QueueHost final : public ModelHost {
  public:
-  TranslatorSettings settings{0, 0, 0};
-  bool busy = false;
   uint16_t queue[kMaxProducedUnits] = {};
   uint32_t head = 0;
   int64_t net_units = 0;  // units typed minus units erased
 
-  TranslatorSettings ReadSettings() override { return settings; }
-  bool IsBusy() override { return busy; }
-  void SetBusy(bool value) override { busy = value; }
-  void ToggleActivation() override {}
   void SendText(uint32_t count, const uint16_t* text) override {
     net_units -= count;
     for (uint32_t i = 0; i < count; ++i) Post(8);
     for (; *text != 0; ++text) Post(*text);
   }
-  void ReplaceKeyUp() override {}
 
  private:
   void Post(uint16_t unit) {

@@ -36,20 +36,12 @@ uint32_t BoundedContextLength() {
 // An editor with its caret at the end, which applies only what the
 // translator asks to type: so the context, since its last reset, is exactly
 // the end of the editor's text.
-class ModelEditor final : public TranslatorHost {
+class ModelEditor final : public ModelHost {
  public:
-  TranslatorSettings settings{0, 0, 0};
-  bool busy = false;
   std::u16string text;
   size_t step = 0;
   uint32_t context_length_before = 0;
   int send_calls = 0;
-
-  TranslatorSettings ReadSettings() override { return settings; }
-  bool IsBusy() override { return busy; }
-  void SetBusy(bool value) override { busy = value; }
-  void ToggleActivation() override {}
-  void ReplaceKeyUp() override {}
 
   void SendText(uint32_t count, const uint16_t* units) override {
     ++send_calls;

@@ -29,12 +29,28 @@ uint32_t UsVirtualKey(uint32_t scan);
 // states type it; a newline is the Enter key. Empty when no key types c.
 std::optional<KeyStroke> KeyForCharacter(char32_t c);
 
-// An editor with its caret at the end of its text. It inserts every unit it
-// is sent, erases one unit per backspace and ignores the character 0.
-class EditorHost final : public TranslatorHost {
+// The host of models, tests and benchmarks: the settings and the busy flag are
+// plain fields instead of shared memory, and the mode switch and the key-up
+// replacement do nothing unless a host says otherwise.
+class ModelHost : public TranslatorHost {
  public:
   TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
   bool busy = false;
+
+  TranslatorSettings ReadSettings() override { return settings; }
+  bool IsBusy() override { return busy; }
+  void SetBusy(bool value) override { busy = value; }
+  void ToggleActivation() override {}
+  void ReplaceKeyUp() override {}
+
+ protected:
+  ~ModelHost() = default;
+};
+
+// An editor with its caret at the end of its text. It inserts every unit it
+// is sent, erases one unit per backspace and ignores the character 0.
+class EditorHost final : public ModelHost {
+ public:
   std::u16string text;
 
   // What the last key-down asked for.
@@ -44,9 +60,6 @@ class EditorHost final : public TranslatorHost {
   int toggle_calls = 0;
   int replace_key_up_calls = 0;
 
-  TranslatorSettings ReadSettings() override { return settings; }
-  bool IsBusy() override { return busy; }
-  void SetBusy(bool value) override { busy = value; }
   void ToggleActivation() override { ++toggle_calls; }
   void SendText(uint32_t count, const uint16_t* units) override;
   void ReplaceKeyUp() override { ++replace_key_up_calls; }

@@ -14,14 +14,10 @@ using varnex_test::ContextText;
 using varnex_test::Hex;
 
 // Records every host call in order.
-class RecordingHost final : public TranslatorHost {
+class RecordingHost final : public ModelHost {
  public:
-  TranslatorSettings settings{0, 0, 0};
-  bool busy = false;
   std::vector<std::string> calls;
 
-  TranslatorSettings ReadSettings() override { return settings; }
-  bool IsBusy() override { return busy; }
   void SetBusy(bool value) override {
     busy = value;
     calls.push_back(value ? "SetBusy 1" : "SetBusy 0");
