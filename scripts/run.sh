@@ -40,7 +40,7 @@ window_titled() {
 # Runs inside the test bed (its own Xvfb and the project's prefix).
 if [ "${1:-}" = "--inside-testbed" ]; then
   map_tibetan_font
-  wine reg delete 'HKLM\SOFTWARE\JOLA\Orvenda' /f >/dev/null 2>&1 || true
+  wine reg delete 'HKLM\SOFTWARE\JOLA\Orvenda' /f /reg:64 >/dev/null 2>&1 || true
   wine "$program" &
   varnel=$!
   window=$(window_titled '^Keyboard : ') || { echo "Varnel.exe showed no window" >&2; exit 1; }
@@ -66,7 +66,7 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   xdotool windowfocus "$window" key alt+F4
   wait "$varnel"
   echo "Settings stored when it closed:"
-  wine reg query 'HKLM\SOFTWARE\JOLA\Orvenda' | tr -d '\r' | sed -e '/^$/d'
+  wine reg query 'HKLM\SOFTWARE\JOLA\Orvenda' /reg:64 | tr -d '\r' | sed -e '/^$/d'
   exit 0
 fi
 

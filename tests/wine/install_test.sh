@@ -75,10 +75,10 @@ unixpath() { winepath -u "$1" 2>/dev/null; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnex'
 settings_key='SOFTWARE\JOLA\Orvenda'
 reg_value() { # reg_value KEY NAME: the data of one registry value, or nothing
-  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+  wine reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' |
     awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
-key_exists() { wine reg query "$1" >/dev/null 2>&1; }
+key_exists() { wine reg query "$1" /reg:64 >/dev/null 2>&1; }
 alive() { kill -0 "$1" 2>/dev/null; }
 
 inst_win="$(winvar LOCALAPPDATA)\\Programs\\Varnex"
@@ -194,8 +194,8 @@ check "reinstall leaves exactly the five files" \
 
 # --- Uninstall while the keyboard runs. ----------------------------------------
 # Without its settings key, the keyboard stores its settings anew on closing.
-wine reg delete "HKLM\\$settings_key" /f >/dev/null 2>&1 || true
-wine reg delete "HKCU\\$settings_key" /f >/dev/null 2>&1 || true
+wine reg delete "HKLM\\$settings_key" /f /reg:64 >/dev/null 2>&1 || true
+wine reg delete "HKCU\\$settings_key" /f /reg:64 >/dev/null 2>&1 || true
 start_manager
 check "reinstalled Varnel.exe shows its keyboard window" manager_window_shown
 # Another program's window whose title also begins with "Keyboard" must be
