@@ -5,6 +5,8 @@
 
 #include "engine/acip.h"
 
+namespace varnex {
+
 std::vector<KeyStroke> KeyStrokesFor(std::string_view text) {
   std::vector<KeyStroke> keys;
   keys.reserve(text.size());
@@ -31,3 +33,5 @@ void ResetProcessState() {
   ResetSyllableContext();
   ResetAcipState();
 }
+
+}  // namespace varnex

@@ -9,6 +9,8 @@
 #include "engine/translator.h"
 #include "tools/typist.h"
 
+namespace varnex {
+
 // The key presses that type text on a US keyboard, one per character; a
 // newline is the Enter key. Exits with a message on a character no key types.
 std::vector<KeyStroke> KeyStrokesFor(std::string_view text);
@@ -35,13 +37,10 @@ class CountingHost final : public ModelHost {
 // A fresh process: empty syllable context and ACIP composer state.
 void ResetProcessState();
 
-// The composer call (XConvertToJOLA, XConvertToACIP).
-using Composer = void (*)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*);
-
 // One key straight to a composer, as the translator calls it; Enter empties the
 // context as it does in an editor. Returns the backspaces plus the first unit
 // typed, for callers that keep a result so the work is not optimised away.
-inline uint32_t ComposeKey(Composer compose, const KeyStroke& key, uint16_t* context) {
+inline uint32_t ComposeKey(Composer* compose, const KeyStroke& key, uint16_t* context) {
   if (key.virtual_key == kVkEnter) {
     context[0] = 0;
     return 0;
@@ -59,3 +58,5 @@ inline void PressKey(const KeyStroke& key, TranslatorHost& host) {
   event.kind = KeyEventKind::KeyUp;
   TranslateKeyEvent(event, host);
 }
+
+}  // namespace varnex

@@ -15,6 +15,8 @@
 #include "engine/jola.h"
 #ifdef VARNEX_HAVE_M17N
 #include "bench/m17n_session.h"
+
+using namespace varnex;
 #endif
 
 namespace {
@@ -64,7 +66,7 @@ struct Work {
 #endif
 };
 
-void Compose(Composer compose, const KeyStroke& key) {
+void Compose(Composer* compose, const KeyStroke& key) {
   ComposeKey(compose, key, SyllableContext);
 }
 
@@ -110,10 +112,10 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
       Repeat(calls, keys.size(), [&](size_t i) { PressKey(keys[i], host); });
       break;
     case Scenario::ComposeJola:
-      Repeat(calls, keys.size(), [&](size_t i) { Compose(XConvertToJOLA, keys[i]); });
+      Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToJola, keys[i]); });
       break;
     case Scenario::ComposeAcip:
-      Repeat(calls, keys.size(), [&](size_t i) { Compose(XConvertToACIP, keys[i]); });
+      Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToAcip, keys[i]); });
       break;
     case Scenario::KeystrokeM17n:
 #ifdef VARNEX_HAVE_M17N

@@ -10,6 +10,8 @@
 #include "engine/acip.h"
 #include "engine/jola.h"
 
+using namespace varnex;
+
 namespace {
 
 constexpr int32_t kJola = 0;
@@ -68,8 +70,8 @@ void BM_ComposeProse(benchmark::State& state, Composer compose, const char* pros
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
   state.counters["keys_per_stream"] = static_cast<double>(keys.size());
 }
-BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToJOLA, XConvertToJOLA, kJolaProse);
-BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToACIP, XConvertToACIP, kAcipProse);
+BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToJOLA, ConvertToJola, kJolaProse);
+BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToACIP, ConvertToAcip, kAcipProse);
 
 }  // namespace
 

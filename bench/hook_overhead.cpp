@@ -23,6 +23,8 @@
 #include "bench/typing_streams.h"
 #include "tools/typist.h"
 
+using namespace varnex;
+
 namespace {
 
 constexpr int kNonKeyMessagesPerRound = 50000;

@@ -15,6 +15,8 @@
 #include "bench/m17n_session.h"
 #include "bench/typing_streams.h"
 
+using namespace varnex;
+
 namespace {
 
 constexpr int64_t kKeystrokesPerIteration = 10000;

@@ -1,10 +1,22 @@
 #include "engine/acip.h"
 
-#include "engine/context.h"
-#include "engine/jola.h"
+#include "engine/combine.h"
 #include "engine/keytable.h"
 
+namespace varnex {
 namespace {
+
+// Per-process composer state (zero at load).
+constexpr int kAcipTokenBytes = 8;
+constexpr int kAcipLastOutputUnits = 34;
+constexpr int kAcipMergedUnits = 2;
+char AcipPendingToken[kAcipTokenBytes];
+uint16_t AcipLastOutput[kAcipLastOutputUnits];
+int32_t AcipBracketToggle;
+// Context units that the pending token's merge erased (the open halanta it
+// was stacked under, say), so that a growing token can be stacked again.
+uint16_t AcipMergedUnits[kAcipMergedUnits];
+uint32_t AcipMergedCount;
 
 constexpr uint16_t kHalanta = 0x0F84;
 constexpr uint16_t kVowelAa = 0x0F71;
@@ -170,12 +182,6 @@ const AcipTableRow AcipTable[kAcipRows + 1] = {
 
 const char AcipTerminators[] = " eiouI&*#\\^:,`O%;~!@$()_=|[]{}<>./?0123456789";
 
-char AcipPendingToken[kAcipTokenBytes];
-uint16_t AcipLastOutput[kAcipLastOutputUnits];
-int32_t AcipBracketToggle;
-uint16_t AcipMergedUnits[kAcipMergedUnits];
-uint32_t AcipMergedCount;
-
 int LookupAcipToken(const char* token, uint16_t* output) {
   const uint32_t t = KeyLength(token);
   int row = 0;
@@ -198,8 +204,8 @@ void ResetAcipState() {
   AcipBracketToggle = 0;
 }
 
-void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
-                    uint32_t* count) {
+void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                   uint32_t* count) {
   *count = 0;
   output[0] = 0;
 
@@ -319,3 +325,5 @@ void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* o
   }
   AppendToContext(context, output);
 }
+
+}  // namespace varnex

@@ -1,5 +1,7 @@
 #include "engine/context.h"
 
+namespace varnex {
+
 uint32_t TextLength(const uint16_t* text) {
   uint32_t length = 0;
   while (text[length] != 0) ++length;
@@ -25,3 +27,5 @@ void AppendToContext(uint16_t* context, const uint16_t* text) {
   for (uint32_t i = 0; i < added; ++i) context[length + i] = text[i];
   context[length + added] = 0;
 }
+
+}  // namespace varnex

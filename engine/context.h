@@ -1,4 +1,4 @@
-// Fixed-capacity UTF-16 text helpers shared by both composers. The syllable
+// Fixed-capacity UTF-16 text helpers shared by the composers. The syllable
 // context is a zero-terminated buffer of kContextCapacity units; composers
 // cannot know the size of a caller's buffer, so this constant is the one place
 // the capacity is stated.
@@ -6,10 +6,21 @@
 
 #include <cstdint>
 
+namespace varnex {
+
 inline constexpr uint32_t kContextCapacity = 98;  // units, terminator included
 inline constexpr uint32_t kContextMaxText = kContextCapacity - 1;
+// A composer's output buffer, and every table text: up to 8 units plus the
+// terminator.
 inline constexpr uint32_t kOutputBufferUnits = 9;
 inline constexpr uint32_t kMaxOutputUnits = kOutputBufferUnits - 1;
+
+// The call of every composer: the key (shift flag, scan code) combined with
+// the zero-terminated context, which is updated in place; output (a
+// kOutputBufferUnits buffer) receives the text to type after *count
+// backspaces.
+using Composer = void(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                      uint32_t* count);
 
 uint32_t TextLength(const uint16_t* text);
 
@@ -20,3 +31,5 @@ void AppendToContext(uint16_t* context, const uint16_t* text);
 
 // Removes the last count units (count must not exceed the length).
 void TruncateEnd(uint16_t* context, uint32_t length, uint32_t count);
+
+}  // namespace varnex

@@ -1,30 +1,12 @@
-// The JOLA direct-layout composer and the combining step that both composers
-// share: stacks under the halanta, aspirates, long vowels, doubled marks and
-// the tsheg and shad rules.
+// The JOLA direct-layout composer: each key's text from the key table,
+// combined with the syllable typed so far.
 #pragma once
 
-#include <cstdint>
+#include "engine/context.h"
 
-struct AspiratePair {
-  uint16_t base;
-  uint16_t aspirated;
-};
-inline constexpr int kAspiratePairs = 10;
-extern const AspiratePair AspirateTable[kAspiratePairs];
+namespace varnex {
 
-inline constexpr int kSpaceAfterMarks = 14;
-extern const uint16_t SpaceAfterMarks[kSpaceAfterMarks];
+// Composer of keyboard type 0.
+Composer ConvertToJola;
 
-// Merges the composer's new text (output, not yet appended) with the end of the
-// context. May replace output's first unit, put U+0F0C in front of it (output
-// needs room for one more unit), erase one or two units from the end of the
-// context (adding them to *count) or empty the context at a syllable boundary.
-void CombineWithContext(uint16_t* context, uint16_t* output, uint32_t* count);
-
-extern "C" {
-// Composer of keyboard type 0: the key's text combined with the context; the
-// context is updated in place, output receives the text to type after *count
-// backspaces.
-void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
-                    uint32_t* count);
-}
+}  // namespace varnex

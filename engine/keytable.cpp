@@ -1,5 +1,7 @@
 #include "engine/keytable.h"
 
+namespace varnex {
+
 // Rows with no key (Escape, Backspace, Tab, Enter, Control, both Shifts, the
 // numeric-pad asterisk, Alt and scan code 0) are all zero.
 const KeyTableRow KeyTable[kKeyTableRows] = {
@@ -71,9 +73,11 @@ char KeyToAscii(int32_t shift, uint32_t scan) {
 
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination) {
   const uint16_t* text = shift != 0 ? KeyTable[scan].shifted_text : KeyTable[scan].text;
-  for (int i = 0; i < kKeyTextUnits; ++i) {
+  for (uint32_t i = 0; i < kOutputBufferUnits; ++i) {
     destination[i] = text[i];
     if (text[i] == 0) break;
   }
   return 1;
 }
+
+}  // namespace varnex

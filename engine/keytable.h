@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
+#include "engine/context.h"
+
+namespace varnex {
+
 inline constexpr uint32_t kKeyTableRows = 58;
-inline constexpr int kKeyTextUnits = 9;  // each text: up to 8 units plus terminator
 
 struct KeyTableRow {
   char english;          // unshifted US character, 0 when the row has no key
   char shifted_english;  // shifted US character, 0 when the row has no key
-  uint16_t text[kKeyTextUnits];
-  uint16_t shifted_text[kKeyTextUnits];
+  uint16_t text[kOutputBufferUnits];
+  uint16_t shifted_text[kOutputBufferUnits];
 };
 
 extern const KeyTableRow KeyTable[kKeyTableRows];
@@ -20,6 +23,9 @@ extern const KeyTableRow KeyTable[kKeyTableRows];
 // codes beyond the table (the comparison is unsigned).
 char KeyToAscii(int32_t shift, uint32_t scan);
 
-// Copies the key's JOLA text with its terminator into destination (at least 9
-// units). No range check: callers pass scan codes 0 to 57 only. Returns 1.
+// Copies the key's JOLA text with its terminator into destination (at least
+// kOutputBufferUnits units). No range check: callers pass scan codes 0 to 57
+// only. Returns 1.
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination);
+
+}  // namespace varnex

@@ -4,14 +4,16 @@
 #include "engine/jola.h"
 #include "engine/keytable.h"
 
+namespace varnex {
+
 uint16_t SyllableContext[kContextCapacity];
+
+namespace {
 
 // Left, right and middle button, Cancel, Backspace, Tab, Enter, Space, Page Up,
 // Page Down, End, Home, the four arrows and Delete.
-constexpr uint32_t ContextResetKeys[kContextResetKeyCount] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
-                                                              34, 35, 36, 37, 38, 39, 40, 46};
-
-namespace {
+constexpr uint32_t ContextResetKeys[] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
+                                         34, 35, 36, 37, 38, 39, 40, 46};
 
 constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
@@ -53,11 +55,8 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
   const int32_t shift = event.shift_down ? 1 : 0;
-  if (settings.kbd_type == 1) {
-    XConvertToACIP(shift, event.scan_code, SyllableContext, output, &count);
-  } else {
-    XConvertToJOLA(shift, event.scan_code, SyllableContext, output, &count);
-  }
+  Composer* const compose = settings.kbd_type == 1 ? ConvertToAcip : ConvertToJola;
+  compose(shift, event.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
@@ -65,17 +64,22 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
 
 }  // namespace
 
-bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
+uint32_t ActivationVirtualKey(int32_t selector) {
   switch (selector) {
     case 0:
-      return virtual_key == kVkScrollLock;
+      return kVkScrollLock;
     case 1:
-      return virtual_key == kVkNumLock;
+      return kVkNumLock;
     case 2:
-      return virtual_key == kVkCapsLock;
+      return kVkCapsLock;
     default:
-      return false;
+      return 0;
   }
+}
+
+bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
+  const uint32_t lock_key = ActivationVirtualKey(selector);
+  return lock_key != 0 && virtual_key == lock_key;
 }
 
 void ResetSyllableContext() {
@@ -100,3 +104,5 @@ HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
   }
   return HookVerdict::PassOn;
 }
+
+}  // namespace varnex

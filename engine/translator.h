@@ -7,6 +7,8 @@
 
 #include "engine/context.h"
 
+namespace varnex {
+
 enum class KeyEventKind : uint8_t { KeyDown, KeyUp, LeftButtonDown, LeftButtonDoubleClick, Other };
 
 struct KeyEvent {
@@ -44,9 +46,12 @@ class TranslatorHost {
 // per process, shared by its threads.
 extern uint16_t SyllableContext[kContextCapacity];
 
-inline constexpr int kContextResetKeyCount = 17;
-extern const uint32_t ContextResetKeys[kContextResetKeyCount];
-
 HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host);
+
+// The virtual key of the lock key that an activation-key selector names
+// (0 Scroll Lock, 1 Num Lock, 2 Caps Lock), or 0 for any other selector.
+uint32_t ActivationVirtualKey(int32_t selector);
 bool IsActivationKey(uint32_t virtual_key, int32_t selector);
 void ResetSyllableContext();
+
+}  // namespace varnex

@@ -11,6 +11,8 @@
 #include "fuzz/event_stream.h"
 #include "tools/typist.h"
 
+using namespace varnex;
+
 namespace {
 
 using namespace fuzz_format;

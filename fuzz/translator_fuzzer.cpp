@@ -16,6 +16,8 @@
 #include "fuzz/event_stream.h"
 #include "tools/typist.h"
 
+using namespace varnex;
+
 namespace {
 
 using namespace fuzz_format;
@@ -82,8 +84,6 @@ void Press(ModelEditor& editor, KeyEvent event) {
   Deliver(editor, event);
 }
 
-constexpr uint32_t kLockKeys[3] = {145, 144, 20};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         editor.busy = (a & 1) != 0;
         break;
       case kPressLockKey:
-        event.virtual_key = kLockKeys[a % 3];
+        event.virtual_key = ActivationVirtualKey(a % 3);
         event.scan_code = 70;
         Press(editor, event);
         break;

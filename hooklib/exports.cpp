@@ -1,18 +1,23 @@
 // Shared state, the exported interface and the mode switch of Varnex.dll.
 #include <windows.h>
 
+#include "engine/acip.h"
+#include "engine/jola.h"
 #include "engine/translator.h"
-#include "hooklib/shared_state.h"
+#include "hooklib/library_internals.h"
 #include "hooklib/varnex.h"
+
+namespace varnex {
 
 // Initialised data, so that the values travel in the image: the first process
 // that maps the library starts from them, later ones see the live record.
 SharedHookState SharedState __attribute__((section(".SHARDAT"), shared)) = {
     nullptr, 1, 0, 0, {'V', 'a', 'r', 'n', 'e', 'x', 0}, 0, 0, 0, 0};
 
-HMODULE VarnexModule = nullptr;
-
 namespace {
+
+// The library's own module, kept by DllMain.
+HMODULE VarnexModule = nullptr;
 
 // KbdStateMessage as registered in this process; 0 until then.
 UINT KbdStateMessage = 0;
@@ -41,7 +46,26 @@ bool InstallerStillRuns() {
   return runs;
 }
 
+// Toggle bit of the selected activation key as this thread sees it (0 or 1).
+int32_t ActivationKeyToggled() {
+  const uint32_t virtual_key = ActivationVirtualKey(SharedState.activation_key);
+  if (virtual_key == 0) return 0;
+  return GetKeyState(static_cast<int>(virtual_key)) & 1;
+}
+
 }  // namespace
+
+void UpdateBypassState() {
+  if (KbdStateMessage == 0) RegisterKbdStateMessage();
+  SharedState.bypass = ActivationKeyToggled() == 1 ? 0 : 1;
+  PostMessageW(HWND_BROADCAST, KbdStateMessage, static_cast<WPARAM>(SharedState.bypass),
+               static_cast<LPARAM>(SharedState.activation_key));
+}
+
+}  // namespace varnex
+
+// The exported interface: plain C names, undecorated (varnex.def).
+using namespace varnex;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
@@ -49,31 +73,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     DisableThreadLibraryCalls(instance);
   }
   return TRUE;
-}
-
-int32_t ActivationKeyToggled() {
-  int virtual_key;
-  switch (SharedState.activation_key) {
-    case 0:
-      virtual_key = VK_SCROLL;
-      break;
-    case 1:
-      virtual_key = VK_NUMLOCK;
-      break;
-    case 2:
-      virtual_key = VK_CAPITAL;
-      break;
-    default:
-      return 0;
-  }
-  return GetKeyState(virtual_key) & 1;
-}
-
-void UpdateBypassState() {
-  if (KbdStateMessage == 0) RegisterKbdStateMessage();
-  SharedState.bypass = ActivationKeyToggled() == 1 ? 0 : 1;
-  PostMessageW(HWND_BROADCAST, KbdStateMessage, static_cast<WPARAM>(SharedState.bypass),
-               static_cast<LPARAM>(SharedState.activation_key));
 }
 
 int32_t InstallMsgHook(void) {
@@ -112,4 +111,14 @@ void SetKbdType(int32_t kbd_type) {
 void SetActivationKey(int32_t activation_key) {
   SharedState.activation_key = activation_key;
   UpdateBypassState();
+}
+
+void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                    uint32_t* count) {
+  ConvertToAcip(shift, scan, context, output, count);
+}
+
+void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                    uint32_t* count) {
+  ConvertToJola(shift, scan, context, output, count);
 }

@@ -1,10 +1,13 @@
-// The record that every process mapping Varnex.dll shares, and the library's
-// internal operations on it. Windows only.
+// What the hook library's own source files share and nothing outside it sees:
+// the record that every process mapping Varnex.dll shares, the hook procedure
+// and the mode switch. Windows only.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+
+namespace varnex {
 
 inline constexpr int kMessageNameUnits = 14;
 
@@ -15,7 +18,7 @@ struct SharedHookState {
   int32_t activation_key;                    // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock; unchecked
   uint16_t message_name[kMessageNameUnits];  // "Varnex"
   int32_t busy;                              // 1 while a keystroke is being translated and typed
-  // Added after the fields above so their layout stays as it was:
+  // The library's own bookkeeping, after the documented fields:
   uint32_t busy_since;         // GetTickCount() when busy was last set
   uint32_t installer_pid;      // process that installed hook
   uint64_t installer_started;  // its creation time (FILETIME), against pid reuse
@@ -24,16 +27,13 @@ struct SharedHookState {
 // Lives in the section .SHARDAT, which the image marks shared.
 extern SharedHookState SharedState;
 
-// The library's own module, kept by DllMain.
-extern HMODULE VarnexModule;
-
 // A busy flag set longer ago than this belongs to a translation that never
-// finished (its process died); the next key-down clears it.
+// finished (its process died).
 inline constexpr uint32_t kStaleBusyMilliseconds = 1000;
 
 LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message);
 
-// Toggle bit of the selected activation key as this thread sees it (0 or 1).
-int32_t ActivationKeyToggled();
 // Derives the bypass flag from the activation key and broadcasts it.
 void UpdateBypassState();
+
+}  // namespace varnex

@@ -3,8 +3,9 @@
 
 #include "engine/context.h"
 #include "engine/translator.h"
-#include "hooklib/shared_state.h"
+#include "hooklib/library_internals.h"
 
+namespace varnex {
 namespace {
 
 constexpr WPARAM kBackspaceCharacter = 8;
@@ -12,6 +13,13 @@ constexpr LPARAM kBackspaceKeyData = 0xE0001;  // repeat 1, scan code 14
 constexpr LPARAM kTypedUnitKeyData = 1;        // repeat 1, no scan code
 constexpr UINT kFirstKeyMessage = WM_KEYDOWN;  // 0x100
 constexpr UINT kLastKeyMessage = 0x108;
+
+// A busy flag set longer ago than kStaleBusyMilliseconds was left behind by a
+// translation that never finished (its process died): it no longer counts,
+// and the next translation sets and clears it afresh.
+bool BusyFlagExpired() {
+  return GetTickCount() - SharedState.busy_since > kStaleBusyMilliseconds;
+}
 
 // The translator's host for one call of the hook, bound to the message record
 // that the application is retrieving.
@@ -23,12 +31,7 @@ class HookCall final : public TranslatorHost {
     return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key};
   }
 
-  bool IsBusy() override {
-    if (SharedState.busy == 0) return false;
-    if (GetTickCount() - SharedState.busy_since <= kStaleBusyMilliseconds) return true;
-    SharedState.busy = 0;  // left behind by a translation that never finished
-    return false;
-  }
+  bool IsBusy() override { return SharedState.busy != 0 && !BusyFlagExpired(); }
 
   void SetBusy(bool busy) override {
     if (busy) SharedState.busy_since = GetTickCount();
@@ -106,3 +109,5 @@ LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
   }
   return 0;
 }
+
+}  // namespace varnex

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/context.h"
+
 // The view of the chart: the unshifted or the shifted characters.
 enum KeyboardView : int32_t { kNormalView = 0, kShiftView = 1 };
 
@@ -36,8 +38,7 @@ extern const uint16_t CombiningMarks[kCombiningMarkCount];
 bool IsCombiningMark(uint16_t unit);
 
 // The composer call of the hook library (XConvertToJOLA, XConvertToACIP).
-using ComposerFunction = void (*)(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
-                                  uint32_t* count);
+using ComposerFunction = varnex::Composer*;
 using EnglishFunction = char (*)(int32_t shift, uint32_t scan);
 // Receives a new caption for a key button; buttons not passed keep theirs.
 using CaptionSink = void (*)(void* sink_context, int button_id, const uint16_t* caption);

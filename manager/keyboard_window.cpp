@@ -9,6 +9,8 @@
 #include "manager/settings.h"
 #include "manager/tray.h"
 
+using namespace varnex;
+
 HINSTANCE Instance = nullptr;
 UINT KbdStateMessage = 0;
 

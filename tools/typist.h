@@ -12,6 +12,8 @@
 
 #include "engine/translator.h"
 
+namespace varnex {
+
 inline constexpr uint32_t kVkEnter = 13;
 inline constexpr uint32_t kScanEnter = 28;
 
@@ -102,8 +104,4 @@ inline std::string FormatCodePoints(std::u16string_view text) {
 }
 std::string TraceLine(const TraceStep& step);
 
-// UTF-8 <-> UTF-32/UTF-16. Decoding fails with the byte offset of the first
-// invalid sequence.
-std::optional<size_t> DecodeUtf8(std::string_view bytes, std::u32string* out);
-std::string EncodeUtf8(std::u16string_view text);
-std::string EncodeUtf8(std::u32string_view text);
+}  // namespace varnex

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "tools/typist.h"
+#include "tools/utf8.h"
+
+using namespace varnex;
 
 namespace {
 

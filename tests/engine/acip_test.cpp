@@ -9,14 +9,16 @@
 #include "engine/context.h"
 #include "typing.h"
 
+using namespace varnex;
+
 namespace {
 
-using varnex_test::ContextText;
-using varnex_test::Hex;
-using varnex_test::kAcip;
-using varnex_test::kJola;
-using varnex_test::TypeKeys;
-using varnex_test::Widen;
+using varnex::test::ContextText;
+using varnex::test::Hex;
+using varnex::test::kAcip;
+using varnex::test::kJola;
+using varnex::test::TypeKeys;
+using varnex::test::Widen;
 using Trace = std::vector<std::string>;
 
 struct KeysCase {
@@ -73,17 +75,17 @@ TEST(AcipComposerTest, WordsAndStacks) {
   };
   for (const Case& c : cases) {
     Typist typist(kAcip);
-    TypeKeys(kAcip, c.keys, &typist);
+    TypeKeys(typist, c.keys);
     EXPECT_EQ(Hex(typist.host().text), Hex(c.text)) << c.keys;
   }
 }
 
 TEST(AcipComposerTest, TokenDoesNotGrowAcrossAnEmptiedContext) {
   Typist typist(kAcip);
-  TypeKeys(kAcip, "k", &typist);
+  TypeKeys(typist, "k");
   KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
   TranslateKeyEvent(click, typist.host());
-  EXPECT_EQ(TypeKeys(kAcip, "h", &typist), (Trace{"0 0F67 0F84 | 0F67 0F84"}));
+  EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 0F84 | 0F67 0F84"}));
 }
 
 TEST(AcipComposerTest, GrowingTokenOnAShortenedContextErasesWhatIsLeft) {
@@ -91,9 +93,9 @@ TEST(AcipComposerTest, GrowingTokenOnAShortenedContextErasesWhatIsLeft) {
   uint16_t context[kContextCapacity] = {};
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
-  XConvertToACIP(0, 37, context, output, &count);  // k
-  context[1] = 0;                                  // another party cut it to KA
-  XConvertToACIP(0, 35, context, output, &count);  // h
+  ConvertToAcip(0, 37, context, output, &count);  // k
+  context[1] = 0;                                 // another party cut it to KA
+  ConvertToAcip(0, 35, context, output, &count);  // h
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(output[0], 0x0F41);
   EXPECT_EQ(output[1], 0x0F84);
@@ -106,9 +108,9 @@ TEST(AcipComposerTest, RestoredUnitThatDoesNotMergeIsTypedAgain) {
   // JOLA leaves E in the context; ACIP "e" folds it into EE; the token then
   // grows to "ee", which is E followed by EE when merged afresh.
   Typist typist(kJola);
-  TypeKeys(kJola, "e", &typist);
+  TypeKeys(typist, "e");
   typist.host().settings.kbd_type = kAcip;
-  EXPECT_EQ(TypeKeys(kAcip, "ee", &typist), (Trace{"1 0F7B | 0F7B", "1 0F7A 0F7B | 0F7A 0F7B"}));
+  EXPECT_EQ(TypeKeys(typist, "ee"), (Trace{"1 0F7B | 0F7B", "1 0F7A 0F7B | 0F7A 0F7B"}));
   EXPECT_EQ(Hex(typist.host().text), "0F7A 0F7B");
 }
 
@@ -135,7 +137,7 @@ TEST(AcipComposerTest, LabellingCallsWithFreshContexts) {
     uint16_t context[kContextCapacity] = {};
     uint16_t output[kOutputBufferUnits] = {};
     uint32_t count = 99;
-    XConvertToACIP(c.shift, c.scan, context, output, &count);
+    ConvertToAcip(c.shift, c.scan, context, output, &count);
     std::u16string got;
     for (const uint16_t* u = output; *u; ++u) got.push_back(*u);
     EXPECT_EQ(Hex(got), Hex(c.output)) << "scan " << c.scan << " shift " << c.shift;

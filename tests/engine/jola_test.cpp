@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/combine.h"
 #include "engine/context.h"
 #include "typing.h"
 
+using namespace varnex;
+
 namespace {
 
-using varnex_test::Hex;
-using varnex_test::kJola;
-using varnex_test::TypeKeys;
+using varnex::test::Hex;
+using varnex::test::kJola;
+using varnex::test::TypeKeys;
 using Trace = std::vector<std::string>;
 
 struct CombineCase {
@@ -169,7 +172,7 @@ TEST(JolaComposerTest, KeySequences) {
 
 TEST(JolaComposerTest, EditorShowsTheComposedText) {
   Typist typist(kJola);
-  TypeKeys(kJola, "<gah k\"i", &typist);
+  TypeKeys(typist, "<gah k\"i");
   EXPECT_EQ(Hex(typist.host().text), "0F63 0F93 0F0B 0F40 0F73");
 }
 
@@ -177,7 +180,7 @@ TEST(JolaComposerTest, KeylessRowTypesNothing) {
   uint16_t context[kContextCapacity] = {0x0F40, 0x0F84};
   uint16_t output[kOutputBufferUnits] = {0xFFFF};
   uint32_t count = 7;
-  XConvertToJOLA(0, 14, context, output, &count);
+  ConvertToJola(0, 14, context, output, &count);
   EXPECT_EQ(output[0], 0);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(TextLength(context), 2u);

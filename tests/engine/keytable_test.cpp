@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace varnex;
+
 namespace {
 
 TEST(KeyToAsciiTest, OutOfTableAndKeylessRowsGiveZero) {
@@ -42,11 +44,12 @@ TEST(LookupKeyTextTest, CopiesTextWithTerminator) {
       {0, 14, u""},
   };
   for (const Case& c : cases) {
-    uint16_t destination[kKeyTextUnits];
+    uint16_t destination[kOutputBufferUnits];
     for (uint16_t& unit : destination) unit = 0xFFFF;
     EXPECT_EQ(LookupKeyText(c.shift, c.scan, destination), 1);
     std::u16string got;
-    for (int i = 0; i < kKeyTextUnits && destination[i] != 0; ++i) got.push_back(destination[i]);
+    for (uint32_t i = 0; i < kOutputBufferUnits && destination[i] != 0; ++i)
+      got.push_back(destination[i]);
     EXPECT_EQ(got, c.expected) << "scan " << c.scan << " shift " << c.shift;
     EXPECT_EQ(destination[c.expected.size()], 0) << "terminator for scan " << c.scan;
   }
@@ -62,7 +65,7 @@ TEST(KeyTableTest, RowsAreWholeKeysOrEmpty) {
     EXPECT_EQ(row.shifted_text[0] != 0, has_key) << scan;
     for (const uint16_t* text : {row.text, row.shifted_text}) {
       EXPECT_EQ(text[2], 0) << "texts are at most two units, scan " << scan;
-      for (int i = 3; i < kKeyTextUnits; ++i) EXPECT_EQ(text[i], 0) << scan;
+      for (uint32_t i = 3; i < kOutputBufferUnits; ++i) EXPECT_EQ(text[i], 0) << scan;
     }
     keys += has_key ? 1 : 0;
   }

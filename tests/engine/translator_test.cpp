@@ -8,10 +8,12 @@
 #include "engine/acip.h"
 #include "typing.h"
 
+using namespace varnex;
+
 namespace {
 
-using varnex_test::ContextText;
-using varnex_test::Hex;
+using varnex::test::ContextText;
+using varnex::test::Hex;
 
 // Records every host call in order.
 class RecordingHost final : public ModelHost {
@@ -214,7 +216,7 @@ TEST(IsActivationKeyTest, OnlyTheSelectedLockKey) {
 // A key held down repeats without ever reaching a syllable boundary: the
 // context keeps its newest units and the editor still ends with it.
 TEST(HeldKeyTest, ContextStaysWithinItsCapacity) {
-  for (int32_t kbd_type : {varnex_test::kJola, varnex_test::kAcip}) {
+  for (int32_t kbd_type : {varnex::test::kJola, varnex::test::kAcip}) {
     Typist typist(kbd_type);
     std::vector<TraceStep> trace;
     typist.Type(std::u32string(300, U'k'), &trace);
@@ -229,7 +231,7 @@ TEST(HeldKeyTest, ContextStaysWithinItsCapacity) {
     EXPECT_EQ(text.substr(text.size() - context.size()), context) << "type " << kbd_type;
     EXPECT_EQ(SyllableContext[kContextMaxText], 0);
     // The syllable still composes at the end: a halanta and HA after KA.
-    EXPECT_EQ(varnex_test::Brief(trace.back()).substr(0, 2), kbd_type == 0 ? "0 " : "1 ");
+    EXPECT_EQ(varnex::test::Brief(trace.back()).substr(0, 2), kbd_type == 0 ? "0 " : "1 ");
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "tools/typist.h"
 
-namespace varnex_test {
+namespace varnex::test {
 
 inline constexpr int32_t kJola = 0;
 inline constexpr int32_t kAcip = 1;
@@ -31,17 +31,21 @@ inline std::u32string Widen(std::string_view ascii) {
 
 // Types keys (one ASCII character per key, shifted characters meaning
 // Shift plus the key) into a fresh process state.
-inline std::vector<std::string> TypeKeys(int32_t kbd_type, std::string_view keys,
-                                         Typist* typist = nullptr) {
-  std::optional<Typist> fresh;
-  if (typist == nullptr) typist = &fresh.emplace(kbd_type);
-  Typist& t = *typist;
+// Types keys into the typist's editor (which keeps its layout and state from
+// earlier calls); one Brief line per key.
+inline std::vector<std::string> TypeKeys(Typist& typist, std::string_view keys) {
   std::vector<TraceStep> trace;
-  const auto failed = t.Type(Widen(keys), &trace);
+  const auto failed = typist.Type(Widen(keys), &trace);
   std::vector<std::string> result;
   for (const TraceStep& step : trace) result.push_back(Brief(step));
   if (failed) result.push_back("no key for character " + std::to_string(*failed));
   return result;
+}
+
+// Types keys into a fresh editor of the given layout.
+inline std::vector<std::string> TypeKeys(int32_t kbd_type, std::string_view keys) {
+  Typist typist(kbd_type);
+  return TypeKeys(typist, keys);
 }
 
 inline std::u16string ContextText() {
@@ -50,4 +54,4 @@ inline std::u16string ContextText() {
   return text;
 }
 
-}  // namespace varnex_test
+}  // namespace varnex::test

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/utf8.h"
 #include "typing.h"
+
+using namespace varnex;
 
 namespace {
 
@@ -20,7 +23,7 @@ TEST(KeyForCharacterTest, PrefersTheUnshiftedKey) {
 }
 
 TEST(TypistTest, EnterEndsTheSyllableAndTypesANewline) {
-  Typist typist(varnex_test::kJola);
+  Typist typist(varnex::test::kJola);
   std::vector<TraceStep> trace;
   EXPECT_FALSE(typist.Type(U"ga\nh", &trace));
   ASSERT_EQ(trace.size(), 4u);

@@ -13,6 +13,8 @@
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
 
+using namespace varnex;
+
 namespace {
 
 using ::testing::ElementsAre;

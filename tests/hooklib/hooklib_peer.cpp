@@ -12,6 +12,8 @@
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
 
+using namespace varnex;
+
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "state") == 0) {
     const SharedHookState* state = MappedSharedState();

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "hooklib/shared_state.h"
+#include "hooklib/library_internals.h"
 #include "tests/hooklib/shared_section.h"
 
 // Sets the toggle bit of a lock key as this thread sees it.

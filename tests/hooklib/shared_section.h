@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "hooklib/shared_state.h"
+#include "hooklib/library_internals.h"
 
 // The section header of .SHARDAT in the loaded Varnex.dll, or null.
 inline const IMAGE_SECTION_HEADER* SharedSectionHeader() {
@@ -25,9 +25,9 @@ inline const IMAGE_SECTION_HEADER* SharedSectionHeader() {
 }
 
 // The shared record as this process maps it, or null.
-inline SharedHookState* MappedSharedState() {
+inline varnex::SharedHookState* MappedSharedState() {
   const IMAGE_SECTION_HEADER* section = SharedSectionHeader();
   if (section == nullptr) return nullptr;
   auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(L"Varnex.dll"));
-  return reinterpret_cast<SharedHookState*>(base + section->VirtualAddress);
+  return reinterpret_cast<varnex::SharedHookState*>(base + section->VirtualAddress);
 }

@@ -11,6 +11,8 @@
 #include "engine/jola.h"
 #include "engine/keytable.h"
 
+using namespace varnex;
+
 namespace {
 
 std::u16string FromUnits(const uint16_t* units) {
@@ -92,7 +94,7 @@ void Collect(void* captions, int button, const uint16_t* caption) {
 
 Captions Labels(int32_t bypass, int32_t kbd_type, int32_t view) {
   Captions captions;
-  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, KeyToAscii};
+  const LabelSources sources = {ConvertToJola, ConvertToAcip, KeyToAscii};
   BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions);
   return captions;
 }
@@ -134,7 +136,7 @@ TEST_F(KeyLabels, JolaShowsTheKeyTextWithADotBeforeCombiningMarks) {
         EXPECT_EQ(captions.count(button), 0u) << button;
         continue;
       }
-      uint16_t text[kKeyTextUnits];
+      uint16_t text[kOutputBufferUnits];
       LookupKeyText(view, static_cast<uint32_t>(button - kKeyButtonBase), text);
       const std::u16string expected =
           (IsCombiningMark(text[0]) ? std::u16string(u".") : std::u16string()) + FromUnits(text);

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/context.h"
+
 // Directory of the running executable, with a trailing backslash.
 std::wstring ExeDirectory();
 
@@ -159,8 +161,8 @@ struct HookLibrary {
   int32_t (*ByPass)() = nullptr;
   void (*SetKbdType)(int32_t) = nullptr;
   void (*SetActivationKey)(int32_t) = nullptr;
-  void (*XConvertToACIP)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*) = nullptr;
-  void (*XConvertToJOLA)(int32_t, uint32_t, uint16_t*, uint16_t*, uint32_t*) = nullptr;
+  varnex::Composer* XConvertToACIP = nullptr;
+  varnex::Composer* XConvertToJOLA = nullptr;
 
   // False unless the library loads and all seven exports are found.
   bool Load(const std::wstring& path);

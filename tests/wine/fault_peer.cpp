@@ -10,6 +10,8 @@
 
 #include "tests/wine/fault_support.h"
 
+using namespace varnex;
+
 int main(int argc, char** argv) {
   HookLibrary hook;
   if (!hook.Load(ExeDirectory() + L"Varnex.dll")) return 2;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hooklib/shared_state.h"
+#include "hooklib/library_internals.h"
 #include "tests/hooklib/shared_section.h"
 #include "tests/wine/driver.h"
 

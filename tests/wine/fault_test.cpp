@@ -15,6 +15,8 @@
 #include "tests/wine/fault_support.h"
 #include "tools/typist.h"
 
+using namespace varnex;
+
 namespace {
 
 using namespace varnex_fault;

@@ -12,6 +12,8 @@
 #include "tests/wine/driver.h"
 #include "tools/typist.h"
 
+using namespace varnex;
+
 namespace {
 
 constexpr DWORD kTimeoutMs = 5000;
