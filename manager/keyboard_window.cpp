@@ -4,15 +4,13 @@
 
 #include "engine/keytable.h"
 #include "hooklib/varnex.h"
+#include "manager/app.h"
 #include "manager/keyboard_text.h"
 #include "manager/resource.h"
 #include "manager/settings.h"
 #include "manager/tray.h"
 
 using namespace varnex;
-
-HINSTANCE Instance = nullptr;
-UINT KbdStateMessage = 0;
 
 namespace {
 

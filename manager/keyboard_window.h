@@ -7,11 +7,6 @@
 
 #include <cstdint>
 
-// The program's instance, whose resources every window and menu is loaded from.
-extern HINSTANCE Instance;
-// The identifier of the message registered under the name "Varnex".
-extern UINT KbdStateMessage;
-
 // view: 0 = Normal, nonzero = Shift.
 void UpdateTitle(HWND window, int32_t view);
 void UpdateKeyLabels(HWND window, int32_t view);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "hooklib/varnex.h"
+#include "manager/app.h"
 #include "manager/keyboard_text.h"
 #include "manager/keyboard_window.h"
 #include "manager/resource.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "manager/app.h"
 #include "manager/keyboard_text.h"
-#include "manager/keyboard_window.h"
 #include "manager/resource.h"
 
 // The first form of the record (a 64-unit tip) is understood by every shell;

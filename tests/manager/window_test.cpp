@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hooklib/varnex.h"
+#include "manager/app.h"
 #include "manager/keyboard_window.h"
 #include "manager/resource.h"
 #include "manager/settings.h"

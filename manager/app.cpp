@@ -1,0 +1,4 @@
+#include "manager/app.h"
+
+HINSTANCE Instance = nullptr;
+UINT KbdStateMessage = 0;
