@@ -25,13 +25,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/varnex_version.h.in
                ${VARNEX_VERSION_INCLUDE_DIR}/varnex_version.h @ONLY)
 include_directories(${VARNEX_VERSION_INCLUDE_DIR})
 
-if(WIN32)
-  # Language enabling must happen at file scope, so it is done here rather
-  # than in the function below.
-  enable_language(RC)
-endif()
-
 # Gives <target> the version header and, on Windows, a VERSIONINFO resource
+# (the top-level CMakeLists.txt enables the RC language)
 # naming the file as ORIGINAL_FILENAME and describing it as FILE_DESCRIPTION.
 function(varnex_add_version_resource target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "FILE_DESCRIPTION;ORIGINAL_FILENAME" "")
