@@ -12,6 +12,7 @@
 
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
+#include "tests/wine/driver.h"
 
 using namespace varnex;
 
@@ -50,54 +51,31 @@ void SwitchTibetanOn(int32_t kbd_type) {
   DrainThreadQueue();
 }
 
-std::wstring RunPeer(const std::wstring& arguments, HANDLE* process_out = nullptr) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring exe(path);
-  exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"hooklib-peer.exe";
-  std::wstring command = L"\"" + exe + L"\" " + arguments;
-
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_end, write_end;
-  CreatePipe(&read_end, &write_end, &inherit, 0);
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
-  PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &info);
-  CloseHandle(write_end);
-  EXPECT_TRUE(started);
-  std::wstring output;
-  if (!started) {
-    CloseHandle(read_end);
-    return output;
-  }
-  CloseHandle(info.hThread);
-  if (process_out != nullptr) {
-    // The caller owns the running peer; read its first line only.
-    *process_out = info.hProcess;
-  }
-  char buffer[256];
-  DWORD got = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    for (DWORD i = 0; i < got; ++i) {
-      if (buffer[i] != '\r') output.push_back(static_cast<wchar_t>(buffer[i]));
-    }
-    if (process_out != nullptr && output.find(L'\n') != std::wstring::npos) break;
-  }
-  CloseHandle(read_end);
-  if (process_out == nullptr) {
-    WaitForSingleObject(info.hProcess, 10000);
-    CloseHandle(info.hProcess);
-  }
-  return output;
+// What hooklib-peer.exe prints for arguments; with running, after its first
+// line, leaving it running.
+std::wstring RunPeer(const std::wstring& arguments, PROCESS_INFORMATION* running = nullptr) {
+  return RunAndRead(L"\"" + ExeDirectory() + L"hooklib-peer.exe\" " + arguments, running);
 }
 
-class HookedThread : public ::testing::Test {
+// Leaves the shared record and this thread as the next test expects them,
+// whatever the test did and wherever it stopped: no hook, the direct layout,
+// Scroll Lock selected with every lock light off, an empty queue.
+class SharedStateTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ReleaseMsgHook();
+    for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
+    SetKbdType(0);
+    SetActivationKey(0);
+    DrainThreadQueue();
+  }
+};
+using SharedRecord = SharedStateTest;
+using ActivationKey = SharedStateTest;
+using Installation = SharedStateTest;
+
+// The hook installed by this process for the whole test.
+class HookedThread : public SharedStateTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(InstallMsgHook(), 1);
@@ -105,17 +83,14 @@ class HookedThread : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(ReleaseMsgHook(), 0);
-    SetLockLight(VK_SCROLL, false);
-    SetKbdType(0);
-    SetActivationKey(0);
-    DrainThreadQueue();
+    SharedStateTest::TearDown();
   }
 };
 
 }  // namespace
 
 // Must stay the first test: nothing has touched the shared record yet.
-TEST(SharedRecord, StartsFromTheImageInASharedWritableSection) {
+TEST_F(SharedRecord, StartsFromTheImageInASharedWritableSection) {
   EXPECT_EQ(ByPass(), 1);
   const IMAGE_SECTION_HEADER* section = SharedSectionHeader();
   ASSERT_NE(section, nullptr);
@@ -132,19 +107,16 @@ TEST(SharedRecord, StartsFromTheImageInASharedWritableSection) {
   EXPECT_EQ(state->busy, 0);
 }
 
-TEST(SharedRecord, IsSeenAndWrittenByAnotherProcess) {
+TEST_F(SharedRecord, IsSeenAndWrittenByAnotherProcess) {
   SetKbdType(7);
   SetLockLight(VK_NUMLOCK, true);
   SetActivationKey(1);
   EXPECT_EQ(RunPeer(L"state"), L"bypass=0 kbd=7 key=1 pid=0\n");
   RunPeer(L"set-kbd 3");
   EXPECT_EQ(MappedSharedState()->kbd_type, 3);
-  SetLockLight(VK_NUMLOCK, false);
-  SetKbdType(0);
-  SetActivationKey(0);
 }
 
-TEST(ActivationKey, BypassFollowsTheLightAndIsBroadcast) {
+TEST_F(ActivationKey, BypassFollowsTheLightAndIsBroadcast) {
   struct Case {
     int32_t selector;
     int light_key;  // lock key whose light is on in this thread, 0 = none
@@ -175,12 +147,9 @@ TEST(ActivationKey, BypassFollowsTheLightAndIsBroadcast) {
                                              static_cast<LPARAM>(c.selector)}));
   }
   DestroyWindow(window);
-  for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
-  SetActivationKey(0);
-  DrainThreadQueue();
 }
 
-TEST(Installation, SecondInstallKeepsTheHookAndOneReleaseRemovesIt) {
+TEST_F(Installation, SecondInstallKeepsTheHookAndOneReleaseRemovesIt) {
   ASSERT_EQ(InstallMsgHook(), 1);
   const SharedHookState* state = MappedSharedState();
   const HHOOK first = state->hook;
@@ -196,22 +165,15 @@ TEST(Installation, SecondInstallKeepsTheHookAndOneReleaseRemovesIt) {
   // No hook of ours is left behind: the key arrives untranslated.
   SwitchTibetanOn(0);
   EXPECT_THAT(Press('G'), ElementsAre(KeyDown('G')));
-  SetLockLight(VK_SCROLL, false);
-  SetActivationKey(0);
-  DrainThreadQueue();
 }
 
-TEST(Installation, InstallAfterReleaseInstallsAnew) {
+TEST_F(Installation, InstallAfterReleaseInstallsAnew) {
   ASSERT_EQ(InstallMsgHook(), 1);
   EXPECT_EQ(ReleaseMsgHook(), 0);
   ASSERT_EQ(InstallMsgHook(), 1);
   EXPECT_NE(MappedSharedState()->hook, nullptr);
   SwitchTibetanOn(0);
   EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
-  ReleaseMsgHook();
-  SetLockLight(VK_SCROLL, false);
-  SetActivationKey(0);
-  DrainThreadQueue();
 }
 
 TEST_F(HookedThread, KeysPassUnchangedWhileBypassed) {
@@ -290,25 +252,23 @@ TEST_F(HookedThread, BusyFlagHoldsKeysBackUntilItIsStale) {
   EXPECT_EQ(state->busy, 0);
 }
 
-TEST(Installation, HookOfAnInstallerThatDiedIsReplaced) {
+TEST_F(Installation, HookOfAnInstallerThatDiedIsReplaced) {
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "VarnexHooklibTestPeerReady");
-  HANDLE peer = nullptr;
+  PROCESS_INFORMATION peer{};
   EXPECT_EQ(RunPeer(L"install VarnexHooklibTestPeerReady", &peer), L"installed=1\n");
-  ASSERT_NE(peer, nullptr);
+  ASSERT_NE(peer.hProcess, nullptr);
   ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
   SharedHookState* state = MappedSharedState();
   const HHOOK peers_hook = state->hook;
   ASSERT_NE(peers_hook, nullptr);
-  EXPECT_EQ(state->installer_pid, GetProcessId(peer));
+  EXPECT_EQ(state->installer_pid, peer.dwProcessId);
 
   // While the installer runs its hook counts.
   EXPECT_EQ(InstallMsgHook(), 1);
   EXPECT_EQ(state->hook, peers_hook);
-  EXPECT_EQ(state->installer_pid, GetProcessId(peer));
+  EXPECT_EQ(state->installer_pid, peer.dwProcessId);
 
-  TerminateProcess(peer, 1);
-  ASSERT_EQ(WaitForSingleObject(peer, 10000), WAIT_OBJECT_0);
-  CloseHandle(peer);
+  ASSERT_TRUE(EndProcess(&peer, 10000));
   CloseHandle(ready);
   // Windows removes the hook of a thread that ends; Wine does not, so do it
   // here as Windows would. The shared record still names the dead hook.
@@ -319,8 +279,4 @@ TEST(Installation, HookOfAnInstallerThatDiedIsReplaced) {
   EXPECT_EQ(state->installer_pid, GetCurrentProcessId());
   SwitchTibetanOn(0);
   EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
-  ReleaseMsgHook();
-  SetLockLight(VK_SCROLL, false);
-  SetActivationKey(0);
-  DrainThreadQueue();
 }

@@ -18,20 +18,12 @@ const std::wstring kTibetanJolaTitle =
     L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
 
 std::wstring BesideThisProgram(const wchar_t* name) {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path, length);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + name;
+  return ExeDirectory() + name;
 }
 
 PROCESS_INFORMATION Start(const std::wstring& program) {
-  std::wstring command_line = L"\"" + program + L"\"";
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  EXPECT_TRUE(CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &process))
-      << GetLastError();
+  EXPECT_TRUE(StartProcess(L"\"" + program + L"\"", &process)) << GetLastError();
   return process;
 }
 
@@ -41,17 +33,6 @@ DWORD ExitCodeWithin(const PROCESS_INFORMATION& process, DWORD timeout_ms) {
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process.hProcess, &code);
   return code;
-}
-
-void Release(PROCESS_INFORMATION& process) {
-  if (process.hProcess == nullptr) return;
-  if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, 5000);
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  process = {};
 }
 
 // A top-level window of this process, with a title of the test's choosing
@@ -85,13 +66,13 @@ class Program : public ::testing::Test {
       PostMessageW(window, WM_CLOSE, 0, 0);
       ExitCodeWithin(varnel_, 5000);
     }
-    Release(varnel_);
+    EndProcess(&varnel_, 5000);
     DeleteStoredSettings();
   }
 
   // Starts Varnel.exe and waits for its keyboard window.
   HWND StartManager() {
-    Release(varnel_);
+    EndProcess(&varnel_, 5000);
     varnel_ = Start(BesideThisProgram(L"Varnel.exe"));
     HWND window = nullptr;
     PumpUntil([&] { return (window = FindKeyboardWindow(varnel_.dwProcessId)) != nullptr; }, 15000);
@@ -109,7 +90,7 @@ TEST_F(Program, ASecondStartEndsSilentlyAndLeavesTheFirstAlone) {
   const std::wstring title = WindowText(window);
   PROCESS_INFORMATION second = Start(BesideThisProgram(L"Varnel.exe"));
   EXPECT_EQ(ExitCodeWithin(second, 10000), 0u);
-  Release(second);
+  EndProcess(&second, 5000);
   EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(WindowText(window), title);
@@ -122,7 +103,7 @@ TEST_F(Program, AnotherProgramsKeyboardWindowStopsStartUpButNotALowerCaseOne) {
   PROCESS_INFORMATION stopped = Start(BesideThisProgram(L"Varnel.exe"));
   EXPECT_EQ(ExitCodeWithin(stopped, 10000), 0u);
   EXPECT_EQ(FindKeyboardWindow(stopped.dwProcessId), nullptr);
-  Release(stopped);
+  EndProcess(&stopped, 5000);
   EXPECT_EQ(MappedSharedState()->hook, nullptr) << "it stopped before installing the hook";
 
   SetWindowTextW(foreign, L"keyboard properties");

@@ -66,16 +66,65 @@ HWND FindProcessWindow(DWORD pid, const wchar_t* class_name) {
   return search.found;
 }
 
-bool StartApp(const std::wstring& command_line, const wchar_t* class_name, DWORD timeout_ms,
-              AppProcess* app) {
+bool StartProcess(const std::wstring& command_line, PROCESS_INFORMATION* process, HANDLE output) {
   std::wstring command = command_line;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info)) {
-    return false;
+  if (output != nullptr) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
   }
+  *process = PROCESS_INFORMATION{};
+  return CreateProcessW(nullptr, command.data(), nullptr, nullptr, output != nullptr ? TRUE : FALSE,
+                        0, nullptr, nullptr, &startup, process) != 0;
+}
+
+bool EndProcess(PROCESS_INFORMATION* process, DWORD timeout_ms) {
+  if (process->hProcess == nullptr) return true;
+  if (WaitForSingleObject(process->hProcess, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process->hProcess, 9);
+  }
+  const bool ended = WaitForSingleObject(process->hProcess, timeout_ms) == WAIT_OBJECT_0;
+  CloseHandle(process->hProcess);
+  if (process->hThread != nullptr) CloseHandle(process->hThread);
+  *process = PROCESS_INFORMATION{};
+  return ended;
+}
+
+std::wstring RunAndRead(const std::wstring& command_line, PROCESS_INFORMATION* running) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return L"";
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  PROCESS_INFORMATION process{};
+  const bool started = StartProcess(command_line, &process, write_end);
+  CloseHandle(write_end);  // the child holds the only write end: EOF when it ends
+  std::wstring output;
+  if (started) {
+    char buffer[256];
+    DWORD got = 0;
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+      for (DWORD i = 0; i < got; ++i) {
+        if (buffer[i] != '\r') output.push_back(static_cast<wchar_t>(buffer[i]));
+      }
+      if (running != nullptr && output.find(L'\n') != std::wstring::npos) break;
+    }
+  }
+  CloseHandle(read_end);
+  if (running != nullptr) {
+    *running = process;
+  } else {
+    if (started) WaitForSingleObject(process.hProcess, 10000);
+    EndProcess(&process, 0);
+  }
+  return output;
+}
+
+bool StartApp(const std::wstring& command_line, const wchar_t* class_name, DWORD timeout_ms,
+              AppProcess* app) {
+  PROCESS_INFORMATION info{};
+  if (!StartProcess(command_line, &info)) return false;
   CloseHandle(info.hThread);
   app->process = info.hProcess;
   app->pid = info.dwProcessId;
@@ -201,6 +250,26 @@ bool Notepad::Start(DWORD timeout_ms) {
   return edit != nullptr;
 }
 
+bool Notepad::Type(char c, varnex::Typist& model, DWORD timeout_ms) const {
+  const std::optional<varnex::KeyStroke> stroke =
+      varnex::KeyForCharacter(static_cast<unsigned char>(c));
+  if (!stroke) return false;
+  const std::u16string before = model.host().text;
+  model.Press(*stroke, std::string(1, c));
+  const std::u16string& after = model.host().text;
+  PressKey(
+      {static_cast<WORD>(stroke->virtual_key), stroke->shift, false},
+      [&] { LetModifiersBeSeen(edit); },
+      [&] {
+        if (after != before) {
+          WaitUntil([&] { return Text() == after; }, timeout_ms);
+        } else {
+          DrainQueued(edit, 3);
+        }
+      });
+  return true;
+}
+
 std::u16string Notepad::Text() const {
   std::u16string raw = ReadWindowText(edit), text;
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -287,6 +356,25 @@ bool SwitchTibetanInput(WORD activation_key, int32_t (*by_pass)(), int32_t want,
     if (WaitUntil([&] { return by_pass() == want; }, timeout_ms)) return true;
   }
   return by_pass() == want;
+}
+
+std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
+                                              std::vector<RecordingTarget::CharRecord>* expected) {
+  const std::optional<varnex::KeyStroke> stroke =
+      varnex::KeyForCharacter(static_cast<unsigned char>(c));
+  if (!stroke) return stroke;
+  varnex::EditorHost& host = model.host();
+  const int sends = host.send_calls;
+  model.Press(*stroke, std::string(1, c));
+  if (host.send_calls != sends) {
+    for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, 0xE0001});
+    for (char16_t unit : host.last_output) expected->push_back({unit, 1});
+    if (host.last_output.empty()) expected->push_back({0, 0});
+  } else {
+    const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
+    expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16)});
+  }
+  return stroke;
 }
 
 std::string Describe(const std::vector<RecordingTarget::CharRecord>& records) {

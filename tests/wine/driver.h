@@ -1,24 +1,43 @@
 // Driving real Windows applications from a test under Wine: starting and
 // closing them, putting them in front, injecting key presses and clicks with
-// SendInput, and reading their text back. Reused by every end-to-end suite
-// (the hook library's and the keyboard manager's).
+// SendInput, and reading their text back; and what the editor model of
+// tools/typist.h expects them to receive. Reused by every suite that starts
+// processes or types into applications (the hook library's, the keyboard
+// manager's, the end-to-end, fault and installer tests).
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/context.h"
+#include "tools/typist.h"
 
 // Directory of the running executable, with a trailing backslash.
 std::wstring ExeDirectory();
 
 // Polls condition every few milliseconds until it holds or timeout_ms passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms);
+
+// Starts command_line (the program's path first, quoted). With output, the
+// process writes its standard output and error into that handle, which it
+// inherits. False when the process could not be created.
+bool StartProcess(const std::wstring& command_line, PROCESS_INFORMATION* process,
+                  HANDLE output = nullptr);
+
+// Ends process by force unless it has ended, waits for it and closes its
+// handles. True when it has ended; also for a process never started.
+bool EndProcess(PROCESS_INFORMATION* process, DWORD timeout_ms);
+
+// Runs command_line and returns what it writes to standard output and error,
+// without carriage returns, once it has ended. With running, returns after
+// the first line instead and leaves the process running in *running.
+std::wstring RunAndRead(const std::wstring& command_line, PROCESS_INFORMATION* running = nullptr);
 
 struct AppProcess {
   HANDLE process = nullptr;
@@ -95,6 +114,11 @@ struct Notepad {
 
   bool Start(DWORD timeout_ms);
   std::u16string Text() const;  // with "\r\n" turned into "\n"
+  // Types c into notepad and into the editor model: presses its key (with
+  // Shift once notepad reads it as down), then waits until notepad shows the
+  // model's text or, after a key that changes nothing in the model, until
+  // notepad has handled it. False when no key types c.
+  bool Type(char c, varnex::Typist& model, DWORD timeout_ms) const;
   // Empties the text and marks it unmodified, so that closing asks nothing.
   void Discard() const;
   bool Close(DWORD timeout_ms);
@@ -131,6 +155,14 @@ struct RecordingTarget {
   bool Close(DWORD timeout_ms) { return CloseApp(&app, timeout_ms); }
 };
 
+// Presses the key that types c in the editor model and appends to *expected
+// what the recording target then records: the translated key's backspaces
+// and units (the character 0 when it types nothing), or the key's own
+// character when it reaches the application untranslated. Returns the key;
+// empty when no key types c.
+std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
+                                              std::vector<RecordingTarget::CharRecord>* expected);
+
 // "uuuu:data" for each record, space separated: a failing comparison of two
 // logs then shows the characters and their key data.
 std::string Describe(const std::vector<RecordingTarget::CharRecord>& records);
@@ -151,9 +183,9 @@ class AtExit {
   std::function<void()> action_;
 };
 
-// Varnex.dll loaded by path and its seven exports looked up by name, for
-// tests that also link the engine statically (an import library would clash
-// with the engine's own composer symbols).
+// Varnex.dll loaded from a path and its seven exports looked up by name, so
+// that a test names the copy it drives (the installer's typing test drives
+// the installed one).
 struct HookLibrary {
   HMODULE module = nullptr;
   int32_t (*InstallMsgHook)() = nullptr;

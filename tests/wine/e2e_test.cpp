@@ -100,21 +100,8 @@ class EndToEnd : public ::testing::Test {
       switch (step.kind) {
         case Step::Keys:
           for (char c : step.keys) {
-            const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<char32_t>(c));
+            const std::optional<KeyStroke> stroke = PressInModel(model, c, &expected);
             ASSERT_TRUE(stroke) << c;
-            const int sends = model.host().send_calls;
-            model.Press(*stroke, std::string(1, c));
-            if (model.host().send_calls != sends) {
-              for (uint32_t i = 0; i < model.host().last_count; ++i)
-                expected.push_back({8, 0xE0001});
-              for (char16_t unit : model.host().last_output) expected.push_back({unit, 1});
-              if (model.host().last_output.empty()) expected.push_back({0, 0});
-            } else if (stroke->virtual_key == VK_RETURN) {
-              expected.push_back({13, 1 | (ScanOf(VK_RETURN) << 16)});
-            } else {
-              expected.push_back(
-                  {static_cast<uint32_t>(c), 1 | (ScanOf(stroke->virtual_key) << 16)});
-            }
             PressKey(
                 {static_cast<WORD>(stroke->virtual_key), stroke->shift, false},
                 [&] { ASSERT_TRUE(target.SeesModifiers(true, false, kTimeoutMs)); },
@@ -171,20 +158,8 @@ class EndToEnd : public ::testing::Test {
     Typist model(kbd_type);
     model.host().settings.bypass = bypass;
     for (char c : keys) {
-      const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<char32_t>(c));
-      ASSERT_TRUE(stroke) << c;
-      const std::u16string before = model.host().text;
-      model.Press(*stroke, std::string(1, c));
-      const std::u16string& after = model.host().text;
-      auto modifiers_seen = [&] { LetModifiersBeSeen(notepad.edit); };
-      PressKey({static_cast<WORD>(stroke->virtual_key), stroke->shift, false}, modifiers_seen, [&] {
-        if (after != before) {
-          WaitUntil([&] { return notepad.Text() == after; }, kTimeoutMs);
-        } else {
-          DrainQueued(notepad.edit, 3);
-        }
-      });
-      ASSERT_EQ(Hex(notepad.Text()), Hex(after)) << "after key " << c << " of " << keys;
+      ASSERT_TRUE(notepad.Type(c, model, kTimeoutMs)) << c;
+      ASSERT_EQ(Hex(notepad.Text()), Hex(model.host().text)) << "after key " << c << " of " << keys;
     }
     // Nothing more arrives afterwards.
     PingWindow(notepad.edit);

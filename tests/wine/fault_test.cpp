@@ -29,23 +29,11 @@ std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
 
-// What the target records for key presses, by the editor model: the
-// translated keys' backspaces and units (or the character 0), and the
-// plain character of a key that passes.
+// What the target records for key presses, by the editor model.
 void ExpectKeys(Typist& model, const std::string& keys, std::vector<CharRecord>* expected) {
   for (char c : keys) {
-    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    const std::optional<KeyStroke> stroke = PressInModel(model, c, expected);
     ASSERT_TRUE(stroke && !stroke->shift) << "the fault tests type unshifted keys only: " << c;
-    const int sends = model.host().send_calls;
-    model.Press(*stroke, std::string(1, c));
-    if (model.host().send_calls != sends) {
-      for (uint32_t i = 0; i < model.host().last_count; ++i) expected->push_back({8, 0xE0001});
-      for (char16_t unit : model.host().last_output) expected->push_back({unit, 1});
-      if (model.host().last_output.empty()) expected->push_back({0, 0});
-    } else {
-      const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
-      expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16)});
-    }
   }
 }
 
@@ -71,24 +59,9 @@ void TypeAndCompare(RecordingTarget& target, Typist& model, const std::string& k
 
 // Runs varnex-fault-peer with arguments; the process is returned running.
 PROCESS_INFORMATION StartPeer(const std::wstring& arguments) {
-  std::wstring command = L"\"" + ExeDirectory() + L"varnex-fault-peer.exe\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info)) {
-    info.hProcess = nullptr;
-  }
-  return info;
-}
-
-void EndPeer(PROCESS_INFORMATION& peer) {
-  if (peer.hProcess == nullptr) return;
-  TerminateProcess(peer.hProcess, 9);
-  WaitForSingleObject(peer.hProcess, kTimeoutMs);
-  CloseHandle(peer.hProcess);
-  CloseHandle(peer.hThread);
-  peer.hProcess = nullptr;
+  PROCESS_INFORMATION peer{};
+  StartProcess(L"\"" + ExeDirectory() + L"varnex-fault-peer.exe\" " + arguments, &peer);
+  return peer;
 }
 
 // A peer that installs the hook and then only waits to be killed.
@@ -157,8 +130,7 @@ TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
   ASSERT_EQ(WaitForSingleObject(peer.hProcess, kTimeoutMs), WAIT_OBJECT_0);
   DWORD exit_code = 0;
   GetExitCodeProcess(peer.hProcess, &exit_code);
-  CloseHandle(peer.hProcess);
-  CloseHandle(peer.hThread);
+  EndProcess(&peer, 0);
   ASSERT_EQ(exit_code, 9u);
   ASSERT_EQ(state_->busy, 1);
   const DWORD set_at = state_->busy_since;
@@ -197,7 +169,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   // Runs last: whatever happened, no hook stays recorded for the next test.
   AtExit release([] { hook_.ReleaseMsgHook(); });
   PROCESS_INFORMATION installer{};
-  AtExit end_installer([&] { EndPeer(installer); });
+  AtExit end_installer([&] { EndProcess(&installer, kTimeoutMs); });
   ASSERT_TRUE(StartInstallingPeer(&installer));
   ASSERT_NE(state_->hook, nullptr);
   ASSERT_EQ(state_->installer_pid, installer.dwProcessId);
@@ -212,7 +184,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   // The installer is killed. Windows drops a hook when the thread that set
   // it ends; Wine keeps it, so do here what Windows does.
   const HHOOK stale = state_->hook;
-  EndPeer(installer);
+  EndProcess(&installer, kTimeoutMs);
   UnhookWindowsHookEx(stale);
   ASSERT_EQ(state_->hook, stale) << "the shared record still names the dead installer's hook";
 
@@ -224,7 +196,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
 
   // A new start installs a working hook despite the stale handle.
   PROCESS_INFORMATION second_installer{};
-  AtExit end_second([&] { EndPeer(second_installer); });
+  AtExit end_second([&] { EndProcess(&second_installer, kTimeoutMs); });
   ASSERT_TRUE(StartInstallingPeer(&second_installer)) << "InstallMsgHook of the new start";
   EXPECT_EQ(state_->installer_pid, second_installer.dwProcessId);
   ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));

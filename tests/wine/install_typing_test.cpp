@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <optional>
 #include <string>
 
 #include "tests/wine/driver.h"
@@ -39,23 +38,7 @@ TEST(InstalledKeyboard, TypesTibetanIntoNotepad) {
 
   const std::string keys = "bk. Sis bde legs/";
   Typist model(kJola);
-  for (char c : keys) {
-    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<char32_t>(c));
-    ASSERT_TRUE(stroke) << c;
-    const std::u16string before = model.host().text;
-    model.Press(*stroke, std::string(1, c));
-    const std::u16string after = model.host().text;
-    PressKey(
-        {static_cast<WORD>(stroke->virtual_key), stroke->shift, false},
-        [&] { DrainQueued(notepad.edit, 4); },
-        [&] {
-          if (after != before) {
-            WaitUntil([&] { return notepad.Text() == after; }, kTimeoutMs);
-          } else {
-            DrainQueued(notepad.edit, 3);
-          }
-        });
-  }
+  for (char c : keys) ASSERT_TRUE(notepad.Type(c, model, kTimeoutMs)) << c;
   // བཀྲ་ཤིས་བདེ་ལེགས།
   const std::u16string expected =
       u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A"
