@@ -213,25 +213,31 @@ TEST(IsActivationKeyTest, OnlyTheSelectedLockKey) {
   }
 }
 
-// A key held down repeats without ever reaching a syllable boundary: the
-// context keeps its newest units and the editor still ends with it.
+// The k key held down: 300 repeats without a syllable boundary. After every
+// key the context fits its capacity and is the end of what the editor then
+// shows; once full it drops its oldest units, and the last key still
+// composes against it (JOLA adds KA; ACIP erases the open halanta and puts a
+// subjoined KA and a new halanta in its place).
 TEST(HeldKeyTest, ContextStaysWithinItsCapacity) {
-  for (int32_t kbd_type : {varnex::test::kJola, varnex::test::kAcip}) {
+  const std::pair<int32_t, const char*> layouts[] = {{varnex::test::kJola, "0 0F40"},
+                                                     {varnex::test::kAcip, "1 0F90 0F84"}};
+  const KeyStroke k = *KeyForCharacter(U'k');
+  for (const auto& [kbd_type, last_key] : layouts) {
+    SCOPED_TRACE("type " + std::to_string(kbd_type));
     Typist typist(kbd_type);
-    std::vector<TraceStep> trace;
-    typist.Type(std::u32string(300, U'k'), &trace);
-    for (const TraceStep& step : trace) {
-      ASSERT_LE(step.context.size(), kContextMaxText);
-      const std::u16string& text = typist.host().text;
-      ASSERT_GE(text.size(), step.context.size());
-    }
-    const std::u16string context = ContextText();
-    EXPECT_EQ(context.size(), kContextMaxText) << "type " << kbd_type;
     const std::u16string& text = typist.host().text;
-    EXPECT_EQ(text.substr(text.size() - context.size()), context) << "type " << kbd_type;
+    TraceStep step;
+    for (int repeat = 0; repeat < 300; ++repeat) {
+      step = typist.Press(k, "k");
+      ASSERT_LE(step.context.size(), kContextMaxText) << "repeat " << repeat;
+      ASSERT_GE(text.size(), step.context.size()) << "repeat " << repeat;
+      ASSERT_EQ(Hex(text.substr(text.size() - step.context.size())), Hex(step.context))
+          << "repeat " << repeat;
+    }
+    EXPECT_EQ(ContextText().size(), kContextMaxText);
     EXPECT_EQ(SyllableContext[kContextMaxText], 0);
-    // The syllable still composes at the end: a halanta and HA after KA.
-    EXPECT_EQ(varnex::test::Brief(trace.back()).substr(0, 2), kbd_type == 0 ? "0 " : "1 ");
+    const std::string brief = varnex::test::Brief(step);
+    EXPECT_EQ(brief.substr(0, brief.find(" | ")), last_key);
   }
 }
 
