@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -104,9 +105,76 @@ class KeyLabels : public ::testing::Test {
   void SetUp() override { ResetAcipState(); }
 };
 
-// Scan codes 14, 15, 28, 29 and 42 (BS, TAB, Enter, both Shifts) have no key.
-bool HasKey(int button) {
-  return KeyToAscii(0, static_cast<uint32_t>(button - 1109)) != 0;
+// The buttons of scan codes 14, 15, 28, 29 and 42 (BS, TAB, Enter, both
+// Shifts): no key of their own, no caption in any mode.
+constexpr int kButtonsWithoutKey[] = {1123, 1124, 1137, 1138, 1151};
+
+// Every key button's caption in Tibetan mode: JOLA Normal and Shift, ACIP
+// Normal and Shift (the slash key's ACIP caption alternates; it shows the
+// first bracket here). "." stands before a combining mark; " " is a key
+// that types nothing in that layout.
+struct KeyCaptions {
+  int button;
+  const char16_t* jola;
+  const char16_t* jola_shift;
+  const char16_t* acip;
+  const char16_t* acip_shift;
+};
+constexpr KeyCaptions kTibetanCaptions[] = {
+    {1111, u"1", u"\u0F11", u"1", u"!"},
+    {1112, u"2", u"\u0F04", u"2", u"@"},
+    {1113, u"3", u" ", u"3", u"\u0F04\u0F05\u0F05"},
+    {1114, u"4", u".\u0F39", u"4", u"$"},
+    {1115, u"5", u"%", u"5", u".\u0F35"},
+    {1116, u"6", u"\u0FBE", u"6", u"\u0F38"},
+    {1117, u"7", u"\u0F3C", u"7", u"\u0F85"},
+    {1118, u"8", u"\u0F3D", u"8", u"\u0F04\u0F05"},
+    {1119, u"9", u"(", u"9", u"("},
+    {1120, u"0", u")", u"0", u")"},
+    {1121, u"-", u".\u0F80", u" ", u"_"},
+    {1122, u".\u0F83", u".\u0F7E", u"=", u" "},
+    {1125, u"\u0F4A", u"\u0F4B", u" ", u" "},
+    {1126, u"\u0F5D", u".\u0FAD", u"\u0F5D\u0F84", u" "},
+    {1127, u".\u0F7A", u".\u0FBA", u".\u0F7A", u" "},
+    {1128, u"\u0F62", u".\u0FBC", u"\u0F62\u0F84", u" "},
+    {1129, u"\u0F4F", u"\u0F50", u"\u0F4F\u0F84", u"\u0F4A\u0F84"},
+    {1130, u"\u0F61", u".\u0FBB", u"\u0F61\u0F84", u" "},
+    {1131, u".\u0F74", u",", u".\u0F74", u" "},
+    {1132, u".\u0F72", u"\u00D4", u".\u0F72", u".\u0F80"},
+    {1133, u".\u0F7C", u"\u00D5", u".\u0F7C", u".\u0F37"},
+    {1134, u"\u0F54", u"\u0F55", u"\u0F54\u0F84", u" "},
+    {1135, u"[", u"{", u"[", u"{"},
+    {1136, u"]", u"}", u"]", u"}"},
+    {1139, u".\u0F84", u"\u0F68", u"\u0F68\u0F84", u" "},
+    {1140, u"\u0F66", u"\u0F64", u"\u0F66\u0F84", u"\u0F65\u0F84"},
+    {1141, u"\u0F51", u"\u0F5B", u"\u0F51\u0F84", u"\u0F4C\u0F84"},
+    {1142, u"\u0F44", u" ", u" ", u" "},
+    {1143, u"\u0F42", u" ", u"\u0F42\u0F84", u" "},
+    {1144, u"\u0F67", u".\u0FB7", u"\u0F67\u0F84", u".\u0FB7"},
+    {1145, u"\u0F47", u" ", u"\u0F47\u0F84", u" "},
+    {1146, u"\u0F40", u"\u0F41", u"\u0F40\u0F84", u" "},
+    {1147, u"\u0F63", u".\u0FB3", u"\u0F63\u0F84", u" "},
+    {1148, u";", u"\u0F7F", u"\u0F11", u"\u0F7F"},
+    {1149, u"\u0F60", u".\u0F71", u"\u0F60\u0F84", u"\u0F60\u0F84"},
+    {1150, u"\u0F0C", u"\u0F38", u"\u0F08", u"~"},
+    {1152, u"\u0F14", u"\u0F08", u".\u0F84", u"|"},
+    {1153, u"\u0F5F", u"\u0F5E", u"\u0F5F\u0F84", u" "},
+    {1154, u"\u0F59", u"\u0F5A", u" ", u" "},
+    {1155, u"\u0F45", u"\u0F46", u"\u0F45\u0F84", u" "},
+    {1156, u"\u0F4C", u"\u0F4E", u".\u0FAD\u0F84", u" "},
+    {1157, u"\u0F56", u".\u0F82", u"\u0F56\u0F84", u" "},
+    {1158, u"\u0F53", u"\u0F49", u"\u0F53\u0F84", u"\u0F4E\u0F84"},
+    {1159, u"\u0F58", u"\u0F65", u"\u0F58\u0F84", u".\u0F7E"},
+    {1160, u".\u0FB1", u"\u0F63\u0F84", u"\u0F0D", u"<"},
+    {1161, u".\u0FB2", u"\u0F62\u0F84", u".", u">"},
+    {1162, u"\u0F0D", u"\u0F66\u0F84", u"\u0F3C", u"?"},
+};
+
+// The captions of one column of kTibetanCaptions.
+Captions Column(const char16_t* KeyCaptions::*column) {
+  Captions captions;
+  for (const KeyCaptions& key : kTibetanCaptions) captions[key.button] = key.*column;
+  return captions;
 }
 
 TEST_F(KeyLabels, EnglishModeShowsTheUsCharacters) {
@@ -120,55 +188,43 @@ TEST_F(KeyLabels, EnglishModeShowsTheUsCharacters) {
     EXPECT_EQ(shifted.at(1111), u"!");
     EXPECT_EQ(normal.at(1150), u"`");
     EXPECT_EQ(shifted.at(1162), u"?");
-    for (int button : {1123, 1124, 1137, 1138, 1151}) {
+    for (int button : kButtonsWithoutKey) {
       EXPECT_EQ(normal.count(button), 0u) << button;
       EXPECT_EQ(shifted.count(button), 0u) << button;
     }
   }
 }
 
-TEST_F(KeyLabels, JolaShowsTheKeyTextWithADotBeforeCombiningMarks) {
-  for (int32_t view : {kNormalView, kShiftView}) {
-    const Captions captions = Labels(0, 0, view);
-    EXPECT_EQ(captions.size(), 47u);
-    for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
-      if (!HasKey(button)) {
-        EXPECT_EQ(captions.count(button), 0u) << button;
-        continue;
-      }
-      uint16_t text[kOutputBufferUnits];
-      LookupKeyText(view, static_cast<uint32_t>(button - kKeyButtonBase), text);
-      const std::u16string expected =
-          (IsCombiningMark(text[0]) ? std::u16string(u".") : std::u16string()) + FromUnits(text);
-      EXPECT_EQ(captions.at(button), expected) << button << " view " << view;
+// A failing comparison then names the button and shows the caption's units.
+std::string Describe(const Captions& captions) {
+  std::string text;
+  for (const auto& [button, caption] : captions) {
+    text += std::to_string(button) + ":";
+    for (char16_t unit : caption) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " %04X", static_cast<unsigned>(unit));
+      text += hex;
     }
+    text += "\n";
   }
-  const Captions normal = Labels(0, 0, kNormalView);
-  const Captions shifted = Labels(0, 0, kShiftView);
-  EXPECT_EQ(normal.at(1132), u".\u0F72");        // i: vowel sign I
-  EXPECT_EQ(normal.at(1122), u".\u0F83");        // =: sna ldan
-  EXPECT_EQ(normal.at(1125), u"\u0F4A");         // q: letter TTA
-  EXPECT_EQ(shifted.at(1160), u"\u0F63\u0F84");  // <: LA with halanta, no dot
-  EXPECT_EQ(shifted.at(1113), u" ");             // #: a plain space
-  EXPECT_EQ(shifted.at(1114), u".\u0F39");       // $: tsa-phru, a combining mark
-  EXPECT_EQ(normal.at(1150), u"\u0F0C");         // `: tsheg without break
+  return text;
 }
 
-TEST_F(KeyLabels, AcipShowsASpaceForKeysWithoutTextAndAlternatesTheSlashBrackets) {
-  const Captions first = Labels(0, 1, kNormalView);
-  EXPECT_EQ(first.size(), 47u);
-  for (const auto& [button, caption] : first) {
-    EXPECT_TRUE(HasKey(button)) << button;
-    EXPECT_FALSE(caption.empty()) << button;
-    EXPECT_FALSE(IsCombiningMark(static_cast<uint16_t>(caption[0]))) << button;
+TEST_F(KeyLabels, TibetanModeShowsEachLayoutsTextWithADotBeforeCombiningMarks) {
+  EXPECT_EQ(Describe(Labels(0, 0, kNormalView)), Describe(Column(&KeyCaptions::jola)));
+  EXPECT_EQ(Describe(Labels(0, 0, kShiftView)), Describe(Column(&KeyCaptions::jola_shift)));
+  EXPECT_EQ(Describe(Labels(0, 1, kNormalView)), Describe(Column(&KeyCaptions::acip)));
+  EXPECT_EQ(Describe(Labels(0, 1, kShiftView)), Describe(Column(&KeyCaptions::acip_shift)));
+}
+
+TEST_F(KeyLabels, AcipSlashKeyAlternatesItsBracketAtEachLabelling) {
+  const char16_t* const expected[] = {u"\u0F3C", u"\u0F3D", u"\u0F3C", u"\u0F3D"};
+  for (const char16_t* bracket : expected) {
+    EXPECT_EQ(Labels(0, 1, kNormalView).at(1162), bracket);
   }
-  EXPECT_EQ(first.at(1125), u" ");  // q is no ACIP letter
-  const Captions second = Labels(0, 1, kNormalView);
-  const Captions third = Labels(0, 1, kNormalView);
-  EXPECT_EQ(first.at(1162), u"\u0F3C");
-  EXPECT_EQ(second.at(1162), u"\u0F3D");
-  EXPECT_EQ(third.at(1162), u"\u0F3C");
-  for (int button : {1123, 1124, 1137, 1138, 1151}) EXPECT_EQ(first.count(button), 0u);
+  // The Shift view's labelling presses no slash: the next bracket is the first.
+  EXPECT_EQ(Labels(0, 1, kShiftView).at(1162), u"?");
+  EXPECT_EQ(Labels(0, 1, kNormalView).at(1162), u"\u0F3C");
 }
 
 TEST_F(KeyLabels, TibetanModeWithAnUnknownLayoutChangesNothing) {
