@@ -2,6 +2,7 @@
 // running the real keystroke translator against a model editor.
 //
 //   varnex-type [--layout jola|acip] [--trace] [TEXT]
+//   varnex-type --help | --version
 //
 // Each character of TEXT (or of standard input) is one key press on a US
 // keyboard; a newline is the Enter key.
@@ -12,6 +13,7 @@
 
 #include "tools/typist.h"
 #include "tools/utf8.h"
+#include "varnex_version.h"
 
 using namespace varnex;
 
@@ -19,13 +21,32 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: varnex-type [--layout jola|acip] [--trace] [TEXT]\n"
+         "       varnex-type --help | --version\n"
+         "Types TEXT (or standard input), one key per character on a US keyboard,\n"
+         "with Tibetan input on, and prints what the editor then holds.\n"
+         "  --layout jola|acip  keyboard type (default jola)\n"
+         "  --trace             one line per key: KEY, backspaces, output, context\n"
+         "  --help              this text\n"
+         "  --version           the version of varnex-type\n";
+}
+
+// A wrong command line: the usage on standard error.
 int Usage() {
-  std::cerr << "usage: varnex-type [--layout jola|acip] [--trace] [TEXT]\n"
-               "Types TEXT (or standard input), one key per character on a US keyboard,\n"
-               "with Tibetan input on, and prints what the editor then holds.\n"
-               "  --layout jola|acip  keyboard type (default jola)\n"
-               "  --trace             one line per key: KEY, backspaces, output, context\n";
+  PrintUsage(std::cerr);
   return kUsageError;
+}
+
+// Asked for on the command line: on standard output, which may be closed.
+int Answer(void (*print)(std::ostream&)) {
+  print(std::cout);
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+void PrintVersion(std::ostream& out) {
+  out << "varnex-type " << VARNEX_VERSION << "\n";
 }
 
 std::string Describe(char32_t c) {
@@ -66,6 +87,10 @@ int main(int argc, char** argv) {
       }
     } else if (!options_done && arg == "--trace") {
       trace = true;
+    } else if (!options_done && (arg == "--help" || arg == "-h")) {
+      return Answer(PrintUsage);
+    } else if (!options_done && arg == "--version") {
+      return Answer(PrintVersion);
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       std::cerr << "varnex-type: unknown option \"" << arg << "\"\n";
       return Usage();

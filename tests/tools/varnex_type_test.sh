@@ -1,7 +1,10 @@
 #!/bin/bash
-# Command-line behaviour of varnex-type: output, trace format, errors.
+# Command-line behaviour of varnex-type: output, trace format, help,
+# version, errors.
+#   varnex_type_test.sh VARNEX-TYPE PROJECT-VERSION
 set -u
 tool=$1
+version=$2
 failures=0
 
 check() {  # name expected actual
@@ -44,6 +47,23 @@ grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown option: us
 "$tool" --layout ewts k >/dev/null 2>/tmp/varnex-type-err.$$; status=$?
 check "unknown layout: status" "2" "$status"
 grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown layout: usage" "0" "$?"
+
+# Asked for, help and version go to standard output, and the text is not typed.
+for option in --help -h; do
+  out=$("$tool" "$option" k 2>/tmp/varnex-type-err.$$); status=$?
+  check "$option: status" "0" "$status"
+  check "$option: usage first" "usage: varnex-type [--layout jola|acip] [--trace] [TEXT]" \
+    "$(printf '%s\n' "$out" | head -n 1)"
+  printf '%s\n' "$out" | grep -q -- '^  --version'; check "$option: names --version" "0" "$?"
+  check "$option: nothing on standard error" "" "$(cat /tmp/varnex-type-err.$$)"
+done
+out=$("$tool" --version 2>/tmp/varnex-type-err.$$); status=$?
+check "--version: status" "0" "$status"
+check "--version: the project version" "varnex-type $version" "$out"
+check "--version: nothing on standard error" "" "$(cat /tmp/varnex-type-err.$$)"
+out=$("$tool" -- --help); status=$?
+check "after --, --help is TEXT: status" "0" "$status"
+check "after --, --help is TEXT: typed" "$(printf -- '--\u0F67\u0F7A\u0F63\u0F54')" "$out"
 
 rm -f /tmp/varnex-type-err.$$
 [ "$failures" -eq 0 ]
