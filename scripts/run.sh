@@ -5,15 +5,18 @@
 # and stays until you close it (Keyboard > Exit, or the notification icon's
 # Close). Without one, Wine runs on an Xvfb display of its own: the manager
 # starts as on a first start, Scroll Lock switches Tibetan input on, a
-# screenshot of the keyboard window is saved to docs/keyboard.png, and Alt+F4
+# screenshot of the keyboard window is saved to build/keyboard.png, and Alt+F4
 # closes the manager, which stores its settings (printed at the end).
-#   scripts/run.sh [--screenshot]   --screenshot: the Xvfb run even with a display
+#   scripts/run.sh [--screenshot]   --screenshot: the Xvfb run even with a
+#                                   display, and the screenshot replaces the
+#                                   README's docs/keyboard.png
 #   VARNEX_WINE_ROOT  the Wine prefix's directory (default build/wine)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
 program=$root/build/windows-x64/bin/Varnel.exe
-screenshot=$root/docs/keyboard.png
+screenshot=$root/build/keyboard.png
+if [ "${1:-}" = "--screenshot" ]; then screenshot=$root/docs/keyboard.png; fi
 title="Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock"
 
 # The keyboard window's face "Microsoft Himalaya" is a Windows font: Wine's
@@ -37,8 +40,10 @@ window_titled() {
   return 1
 }
 
-# Runs inside the test bed (its own Xvfb and the project's prefix).
+# Runs inside the test bed (its own Xvfb and the project's prefix):
+#   run.sh --inside-testbed SCREENSHOT
 if [ "${1:-}" = "--inside-testbed" ]; then
+  screenshot=$2
   map_tibetan_font
   wine reg delete 'HKLM\SOFTWARE\JOLA\Orvenda' /f /reg:64 >/dev/null 2>&1 || true
   wine "$program" &
@@ -62,7 +67,7 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   sleep 1  # the labels are written in the same refresh as the title; let them paint
   mkdir -p "$(dirname "$screenshot")"
   import -window "$window" "$screenshot"
-  echo "Screenshot of the keyboard window: docs/keyboard.png"
+  echo "Screenshot of the keyboard window: ${screenshot#"$root"/}"
   xdotool windowfocus "$window" key alt+F4
   wait "$varnel"
   echo "Settings stored when it closed:"
@@ -83,13 +88,11 @@ build/native/tools/varnex-type --layout acip "b-kra shis b-de leg-s,"
 
 export VARNEX_WINE_ROOT=${VARNEX_WINE_ROOT:-$root/build/wine}
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ "${1:-}" != "--screenshot" ]; then
-  export WINEPREFIX="$VARNEX_WINE_ROOT/prefix" HOME="$VARNEX_WINE_ROOT/home" WINEARCH=win64
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" WINEDEBUG=-all
-  mkdir -p "$HOME"
+  . scripts/wine-env.sh "$VARNEX_WINE_ROOT"
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   map_tibetan_font
   echo "Varnel.exe runs: Scroll Lock switches Tibetan input on and off."
   exec wine "$program"
 fi
 echo "Starting Varnel.exe under Wine on a display of its own"
-exec scripts/testbed.sh run "$root/scripts/run.sh" --inside-testbed
+exec scripts/testbed.sh run "$root/scripts/run.sh" --inside-testbed "$screenshot"

@@ -13,7 +13,8 @@
 #
 # DIR holds the prefix (DIR/prefix), its HOME (DIR/home) and the bed's own
 # files (DIR/testbed); default $VARNEX_WINE_ROOT or build/wine. One bed per
-# DIR at a time: a second `run` on the same DIR waits for the first.
+# DIR at a time: a second `run` on the same DIR waits for the first. The Wine
+# environment comes from scripts/wine-env.sh.
 #   VARNEX_WINEDEBUG  Wine's WINEDEBUG channels (default -all, quiet);
 #                     e.g. VARNEX_WINEDEBUG=err+all,warn+hook for logging
 set -euo pipefail
@@ -29,13 +30,7 @@ root=$(cd "$root" && pwd)
 bed="$root/testbed"
 mkdir -p "$bed"
 
-export VARNEX_WINE_ROOT="$root"
-export WINEPREFIX="$root/prefix"
-export HOME="$root/home"
-export WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEDEBUG="${VARNEX_WINEDEBUG:--all}"
-mkdir -p "$HOME"
+. "$here/wine-env.sh" "$root"
 
 # Creates the prefix once: windows unmanaged by X (no window manager here;
 # managed windows make every hide and destroy block for seconds).
