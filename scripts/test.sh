@@ -1,9 +1,13 @@
 #!/bin/bash
-# Builds everything and runs every test: the engine natively, again under
-# AddressSanitizer/UndefinedBehaviorSanitizer, and the Windows build under Wine.
+# Builds everything and runs every test: the source format first, then the
+# engine natively, again under AddressSanitizer/UndefinedBehaviorSanitizer,
+# and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/ensure-packages.sh
+
+echo "==== clang-format ===="
+scripts/check-format.sh
 
 run_preset() {
   echo "==== $1 ===="
