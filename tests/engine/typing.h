@@ -29,10 +29,9 @@ inline std::u32string Widen(std::string_view ascii) {
   return std::u32string(ascii.begin(), ascii.end());
 }
 
-// Types keys (one ASCII character per key, shifted characters meaning
-// Shift plus the key) into a fresh process state.
-// Types keys into the typist's editor (which keeps its layout and state from
-// earlier calls); one Brief line per key.
+// Types keys (one ASCII character per key, shifted characters meaning Shift
+// plus the key) into the typist's editor, which keeps its layout and state
+// from earlier calls; one Brief line per key.
 inline std::vector<std::string> TypeKeys(Typist& typist, std::string_view keys) {
   std::vector<TraceStep> trace;
   const auto failed = typist.Type(Widen(keys), &trace);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
 #include "tests/wine/driver.h"
@@ -192,8 +193,8 @@ TEST_F(HookedThread, TranslatedKeysPostBackspacesThenUnits) {
               ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43)));
   // Enter passes, and empties the syllable: the next h is not an aspirate.
   EXPECT_THAT(Press(VK_RETURN), ElementsAre(KeyDown(VK_RETURN)));
-  uint16_t context[98] = {0};
-  uint16_t output[9] = {0};
+  uint16_t context[kContextCapacity] = {0};
+  uint16_t output[kOutputBufferUnits] = {0};
   uint32_t count = 99;
   XConvertToJOLA(0, MapVirtualKeyW('H', MAPVK_VK_TO_VSC), context, output, &count);
   ASSERT_EQ(count, 0u);
