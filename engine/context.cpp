@@ -4,11 +4,15 @@ namespace varnex {
 
 uint32_t TextLength(const uint16_t* text) {
   uint32_t length = 0;
-  while (text[length] != 0) ++length;
+  while (length < kContextMaxText && text[length] != 0) ++length;
   return length;
 }
 
 void TruncateEnd(uint16_t* context, uint32_t length, uint32_t count) {
+  // Another thread of the process may have shortened the context since the
+  // caller measured it: never index before its start or past its capacity.
+  if (length > kContextMaxText) length = kContextMaxText;
+  if (count > length) count = length;
   context[length - count] = 0;
 }
 

@@ -22,6 +22,9 @@ inline constexpr uint32_t kMaxOutputUnits = kOutputBufferUnits - 1;
 using Composer = void(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                       uint32_t* count);
 
+// The number of units before the terminator, reading no further than a
+// context's capacity: a text without a terminator in its first
+// kContextMaxText units counts as kContextMaxText long.
 uint32_t TextLength(const uint16_t* text);
 
 // Appends text to the context. When the result would not fit, units are
@@ -29,7 +32,9 @@ uint32_t TextLength(const uint16_t* text);
 // nothing is ever written past kContextCapacity units.
 void AppendToContext(uint16_t* context, const uint16_t* text);
 
-// Removes the last count units (count must not exceed the length).
+// Removes the last count units; a count larger than the length (or a length
+// beyond the capacity) is cut down to it, so nothing outside the context is
+// ever written.
 void TruncateEnd(uint16_t* context, uint32_t length, uint32_t count);
 
 }  // namespace varnex

@@ -72,6 +72,10 @@ char KeyToAscii(int32_t shift, uint32_t scan) {
 }
 
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination) {
+  if (scan >= kKeyTableRows) {  // beyond the table: like a row without a key
+    destination[0] = 0;
+    return 1;
+  }
   const uint16_t* text = shift != 0 ? KeyTable[scan].shifted_text : KeyTable[scan].text;
   for (uint32_t i = 0; i < kOutputBufferUnits; ++i) {
     destination[i] = text[i];

@@ -24,8 +24,8 @@ extern const KeyTableRow KeyTable[kKeyTableRows];
 char KeyToAscii(int32_t shift, uint32_t scan);
 
 // Copies the key's JOLA text with its terminator into destination (at least
-// kOutputBufferUnits units). No range check: callers pass scan codes 0 to 57
-// only. Returns 1.
+// kOutputBufferUnits units); a scan code beyond the table gives the empty
+// text. Returns 1.
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination);
 
 }  // namespace varnex

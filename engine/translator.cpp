@@ -33,7 +33,7 @@ bool IsContextResetKey(uint32_t virtual_key) {
 }
 
 bool IsTranslatable(const KeyEvent& event, const TranslatorSettings& settings) {
-  return settings.bypass == 0 && !event.control_down &&
+  return settings.bypass == 0 && !event.control_down && !event.extended &&
          KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
 }
 
@@ -49,9 +49,8 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
   }
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
-  if (host.IsBusy()) return HookVerdict::EndChain;
+  if (!host.TrySetBusy()) return HookVerdict::EndChain;
 
-  host.SetBusy(true);
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
   const int32_t shift = event.shift_down ? 1 : 0;

@@ -17,6 +17,9 @@ struct KeyEvent {
   uint32_t scan_code = 0;
   bool shift_down = false;
   bool control_down = false;
+  // An extended key or a key of the numeric keypad: keypad / shares its scan
+  // code with the / key, but such keys always pass unchanged.
+  bool extended = false;
 };
 
 struct TranslatorSettings {
@@ -32,6 +35,13 @@ class TranslatorHost {
   virtual TranslatorSettings ReadSettings() = 0;
   virtual bool IsBusy() = 0;
   virtual void SetBusy(bool busy) = 0;
+  // Sets the busy flag unless it is set; false when it was. Hosts whose flag
+  // is seen by other threads make the test and the set one indivisible step.
+  virtual bool TrySetBusy() {
+    if (IsBusy()) return false;
+    SetBusy(true);
+    return true;
+  }
   virtual void ToggleActivation() = 0;
   // Types count backspaces and then text (zero-terminated, at most 8 units,
   // possibly empty) into the focused window, in place of the key message.
