@@ -183,15 +183,14 @@ TEST_F(Program, EveryClosePathStoresTheSettingsAndReleasesTheHook) {
   }
 }
 
-// Types keys into notepad as a typist would, each key once notepad has seen
-// the Shift state it needs and handled what came before.
+// Types keys into notepad as a typist would, each key once notepad has
+// handled what came before.
 void TypeIntoNotepad(const Notepad& notepad, const char* keys) {
   for (; *keys != 0; ++keys) {
     const SHORT key = VkKeyScanW(static_cast<wchar_t>(static_cast<unsigned char>(*keys)));
     ASSERT_NE(key, -1) << *keys;
-    PressKey(
-        {static_cast<WORD>(key & 0xFF), (key & 0x100) != 0, false},
-        [&] { LetModifiersBeSeen(notepad.edit); }, [&] { DrainQueued(notepad.edit, 3); });
+    PressKey({static_cast<WORD>(key & 0xFF), (key & 0x100) != 0, false},
+             [&] { DrainQueued(notepad.edit, 3); });
   }
 }
 

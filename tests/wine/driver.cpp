@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr DWORD kModifierHoldMs = 60;  // longer than Wine's 50 ms key-state cache
 int lock_presses[256];
 
 void SendInputs(INPUT* inputs, UINT count) {
@@ -170,19 +169,23 @@ void SendKey(WORD virtual_key, bool down) {
   SendInputs(&input, 1);
 }
 
-void PressKey(const InjectedKey& key, const std::function<void()>& modifiers_seen,
-              const std::function<void()>& processed) {
-  if (key.control) SendKey(VK_CONTROL, true);
-  if (key.shift) SendKey(VK_SHIFT, true);
-  if (key.control || key.shift) {
-    modifiers_seen();
-    Sleep(kModifierHoldMs);
+void AppendKeyPress(const InjectedKey& key, std::vector<INPUT>* inputs) {
+  if (key.control) inputs->push_back(KeyInput(VK_CONTROL, true));
+  if (key.shift) inputs->push_back(KeyInput(VK_SHIFT, true));
+  for (bool down : {true, false}) {
+    INPUT input = KeyInput(key.virtual_key, down);
+    if (key.extended) input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    inputs->push_back(input);
   }
-  INPUT press[2] = {KeyInput(key.virtual_key, true), KeyInput(key.virtual_key, false)};
-  SendInputs(press, 2);
+  if (key.shift) inputs->push_back(KeyInput(VK_SHIFT, false));
+  if (key.control) inputs->push_back(KeyInput(VK_CONTROL, false));
+}
+
+void PressKey(const InjectedKey& key, const std::function<void()>& processed) {
+  std::vector<INPUT> inputs;
+  AppendKeyPress(key, &inputs);
+  SendInputs(inputs.data(), static_cast<UINT>(inputs.size()));
   processed();
-  if (key.shift) SendKey(VK_SHIFT, false);
-  if (key.control) SendKey(VK_CONTROL, false);
 }
 
 void PressLockKey(WORD virtual_key) {
@@ -234,40 +237,43 @@ void DrainQueued(HWND window, int count) {
   for (int i = 0; i <= count; ++i) PingWindow(window);
 }
 
-void LetModifiersBeSeen(HWND window) {
-  for (int round = 0; round < 2; ++round) {
-    if (round > 0) Sleep(kModifierHoldMs);
-    SendKey(VK_F12, true);
-    SendKey(VK_F12, false);
-    // Before the marker: at most the last key-up, the modifiers' key-downs.
-    DrainQueued(window, 6);
-  }
-}
-
 bool Notepad::Start(DWORD timeout_ms) {
   if (!StartApp(L"notepad.exe", L"Notepad", timeout_ms, &app)) return false;
   edit = FindWindowExW(app.window, nullptr, L"Edit", nullptr);
   return edit != nullptr;
 }
 
-bool Notepad::Type(char c, varnex::Typist& model, DWORD timeout_ms) const {
+namespace {
+
+// Editor::Type for either editor: the key press, then the wait for its text.
+bool TypeAndWait(HWND edit, const std::function<std::u16string()>& text, char c,
+                 varnex::Typist& model, DWORD timeout_ms) {
   const std::optional<varnex::KeyStroke> stroke =
       varnex::KeyForCharacter(static_cast<unsigned char>(c));
   if (!stroke) return false;
   const std::u16string before = model.host().text;
   model.Press(*stroke, std::string(1, c));
   const std::u16string& after = model.host().text;
-  PressKey(
-      {static_cast<WORD>(stroke->virtual_key), stroke->shift, false},
-      [&] { LetModifiersBeSeen(edit); },
-      [&] {
-        if (after != before) {
-          WaitUntil([&] { return Text() == after; }, timeout_ms);
-        } else {
-          DrainQueued(edit, 3);
-        }
-      });
+  PressKey({static_cast<WORD>(stroke->virtual_key), stroke->shift, false}, [&] {
+    if (after != before) {
+      WaitUntil([&] { return text() == after; }, timeout_ms);
+    } else {
+      DrainQueued(edit, 3);
+    }
+  });
   return true;
+}
+
+}  // namespace
+
+bool Notepad::Type(char c, varnex::Typist& model, DWORD timeout_ms) const {
+  return TypeAndWait(
+      edit, [&] { return Text(); }, c, model, timeout_ms);
+}
+
+bool WordPad::Type(char c, varnex::Typist& model, DWORD timeout_ms) const {
+  return TypeAndWait(
+      edit, [&] { return Text(); }, c, model, timeout_ms);
 }
 
 std::u16string Notepad::Text() const {
@@ -287,6 +293,46 @@ void Notepad::Discard() const {
 }
 
 bool Notepad::Close(DWORD timeout_ms) {
+  if (edit != nullptr) Discard();
+  edit = nullptr;
+  return CloseApp(&app, timeout_ms);
+}
+
+bool WordPad::Start(DWORD timeout_ms) {
+  if (!StartApp(L"\"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe\"", nullptr, timeout_ms,
+                &app)) {
+    return false;
+  }
+  WaitUntil(
+      [&] {
+        edit = FindWindowExW(app.window, nullptr, L"RichEdit20W", nullptr);
+        return edit != nullptr;
+      },
+      timeout_ms);
+  return edit != nullptr;
+}
+
+std::u16string WordPad::Text() const {
+  std::u16string raw = ReadWindowText(edit), text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == u'\r') {
+      text.push_back(u'\n');
+      if (i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
+    } else {
+      text.push_back(raw[i]);
+    }
+  }
+  return text;
+}
+
+void WordPad::Discard() const {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 2000,
+                      &result);
+  SendMessageTimeoutW(edit, EM_SETMODIFY, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+}
+
+bool WordPad::Close(DWORD timeout_ms) {
   if (edit != nullptr) Discard();
   edit = nullptr;
   return CloseApp(&app, timeout_ms);
@@ -315,9 +361,8 @@ bool RecordingTarget::Settle(DWORD timeout_ms) {
   return WaitUntil([&] { return Count(0) == markers; }, timeout_ms);
 }
 
-bool RecordingTarget::SeesModifiers(bool shift, bool control, DWORD timeout_ms) const {
-  return WaitUntil([&] { return (!shift || Count(3) == 1) && (!control || Count(4) == 1); },
-                   timeout_ms);
+void RecordingTarget::Pause(DWORD milliseconds) const {
+  PostMessageW(app.window, sleep_message, milliseconds, 0);
 }
 
 std::vector<RecordingTarget::CharRecord> RecordingTarget::Log() const {

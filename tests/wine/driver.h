@@ -69,22 +69,17 @@ struct InjectedKey {
   WORD virtual_key = 0;
   bool shift = false;
   bool control = false;
+  bool extended = false;  // KEYEVENTF_EXTENDEDKEY: the numeric keypad's / and Enter
 };
 
-// Presses and releases key with its modifiers held around it. The hook reads
-// the modifiers with GetAsyncKeyState in the thread that retrieves the key,
-// and Wine lets a thread keep reading a key as up for 50 ms after it last
-// read it as up. So the modifiers go down, modifiers_seen() waits until the
-// receiving thread reads them as down, and the key follows 60 ms later; the
-// modifiers are released only after processed() has returned, so that the
-// key was retrieved while they were still down.
-void PressKey(const InjectedKey& key, const std::function<void()>& modifiers_seen,
-              const std::function<void()>& processed);
+// Presses and releases key with its modifiers held around it, all in one
+// SendInput, then calls processed(). The hook reads the modifiers from the
+// key state that goes with the messages the application has retrieved, so
+// nothing has to wait for the application to see them.
+void PressKey(const InjectedKey& key, const std::function<void()>& processed);
 
-// modifiers_seen() for an application that cannot be asked (notepad): lets
-// window's thread retrieve the modifiers and a marker key (F12) once at once
-// and once again 60 ms later, so that its hook has read their state afresh.
-void LetModifiersBeSeen(HWND window);
+// The inputs of such a press, for runs of keys sent in one SendInput.
+void AppendKeyPress(const InjectedKey& key, std::vector<INPUT>* inputs);
 
 // Presses a lock key (Scroll, Num or Caps Lock) and counts the presses: Wine
 // keeps the lights per thread, so a test can only know them by counting.
@@ -114,12 +109,24 @@ struct Notepad {
 
   bool Start(DWORD timeout_ms);
   std::u16string Text() const;  // with "\r\n" turned into "\n"
-  // Types c into notepad and into the editor model: presses its key (with
-  // Shift once notepad reads it as down), then waits until notepad shows the
-  // model's text or, after a key that changes nothing in the model, until
-  // notepad has handled it. False when no key types c.
+  // Types c into notepad and into the editor model: presses its key, then
+  // waits until notepad shows the model's text or, after a key that changes
+  // nothing in the model, until notepad has handled it. False when no key
+  // types c.
   bool Type(char c, varnex::Typist& model, DWORD timeout_ms) const;
   // Empties the text and marks it unmodified, so that closing asks nothing.
+  void Discard() const;
+  bool Close(DWORD timeout_ms);
+};
+
+// Wine's WordPad, with its RichEdit child (class RichEdit20W).
+struct WordPad {
+  AppProcess app;
+  HWND edit = nullptr;
+
+  bool Start(DWORD timeout_ms);
+  std::u16string Text() const;  // paragraph ends ("\r" or "\r\n") as "\n"
+  bool Type(char c, varnex::Typist& model, DWORD timeout_ms) const;  // as Notepad::Type
   void Discard() const;
   bool Close(DWORD timeout_ms);
 };
@@ -137,19 +144,19 @@ struct RecordingTarget {
   HWND text = nullptr;  // readout child: the text as an edit control shows it
   HWND log = nullptr;   // readout child: every WM_CHAR
   UINT count_message = RegisterWindowMessageW(L"VarnexTargetCount");
+  UINT sleep_message = RegisterWindowMessageW(L"VarnexTargetSleep");
   LRESULT markers = 0;
 
   // Starts it and puts it in front.
   bool Start(DWORD timeout_ms);
-  // F12 key-downs (0), left-button presses (1), WM_CHARs (2) received so far;
-  // 1 when its thread reads Shift (3) or Control (4) as down.
+  // F12 key-downs (0), left-button presses (1), WM_CHARs (2) received so far.
   LRESULT Count(WPARAM what) const;
+  // Makes its thread sleep for milliseconds before it retrieves its next
+  // message (a busy application); returns at once.
+  void Pause(DWORD milliseconds) const;
   // Presses the marker key F12 and waits until the target has retrieved it,
   // and so everything queued before it.
   bool Settle(DWORD timeout_ms);
-  // Waits until the target's thread reads the modifiers as down (PressKey's
-  // modifiers_seen for this application).
-  bool SeesModifiers(bool shift, bool control, DWORD timeout_ms) const;
   std::u16string Text() const { return ReadWindowText(text); }
   std::vector<CharRecord> Log() const;
   bool Close(DWORD timeout_ms) { return CloseApp(&app, timeout_ms); }

@@ -1,7 +1,8 @@
 // End to end under Wine: this process installs the hook from Varnex.dll,
-// starts real applications (the project's recording target and Wine's
-// notepad), switches Tibetan input on by pressing the activation key in them
-// and types with SendInput. What arrives must be what the editor model of
+// starts real applications (the project's recording target, Wine's notepad
+// with its Edit control and Wine's WordPad with its RichEdit control),
+// switches Tibetan input on by pressing the activation key in them and types
+// with SendInput. What arrives must be what the editor model of
 // tools/typist.h (the model behind varnex-type) gives for the same keys.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,9 +33,12 @@ std::string Hex(const std::u16string& text) {
 
 // A step of a typing session.
 struct Step {
-  enum Kind { Keys, Click, ControlKey, LockKey } kind;
-  std::string keys;    // Keys: characters that one US key each types
-  WORD key = 0;        // ControlKey: the key pressed with Control; LockKey
+  enum Kind { Keys, Click, ControlKey, LockKey, KeypadKey, BusyRun } kind;
+  // Keys: characters that one US key each types. BusyRun: the same, and
+  // control characters for Control with a letter (IsControlLetter); all sent
+  // in one go while the application sleeps.
+  std::string keys;
+  WORD key = 0;        // ControlKey: the key pressed with Control; LockKey; KeypadKey
   int32_t bypass = 0;  // LockKey: the bypass flag the press leads to
 };
 Step Keys(std::string keys) {
@@ -48,6 +52,34 @@ Step ControlKey(WORD key) {
 }
 Step LockKey(WORD key, int32_t bypass) {
   return {Step::LockKey, "", key, bypass};
+}
+Step KeypadKey(WORD key) {
+  return {Step::KeypadKey, "", key};
+}
+Step BusyRun(std::string keys) {
+  return {Step::BusyRun, std::move(keys)};
+}
+
+constexpr DWORD kBusyMs = 400;
+constexpr uint32_t kExtendedKeyData = 1u << 24;
+
+// Expects what a key that the translator passes makes the application
+// receive: TranslateMessage's character with the key's own key data.
+CharRecord PassedCharacter(uint32_t unit, WORD virtual_key) {
+  return {unit, 1 | (ScanOf(virtual_key) << 16)};
+}
+
+// Control characters 1 to 26, but for the newline (the Enter key), stand
+// for Control with the letters A to Z.
+bool IsControlLetter(char c) {
+  return c >= 1 && c <= 26 && c != '\n';
+}
+
+// The key presses of a character of a run.
+InjectedKey InjectedFor(char c) {
+  if (IsControlLetter(c)) return {static_cast<WORD>('A' + c - 1), false, true};
+  const KeyStroke stroke = *KeyForCharacter(static_cast<char32_t>(c));
+  return {static_cast<WORD>(stroke.virtual_key), stroke.shift, false};
 }
 
 class EndToEnd : public ::testing::Test {
@@ -100,13 +132,36 @@ class EndToEnd : public ::testing::Test {
       switch (step.kind) {
         case Step::Keys:
           for (char c : step.keys) {
-            const std::optional<KeyStroke> stroke = PressInModel(model, c, &expected);
-            ASSERT_TRUE(stroke) << c;
-            PressKey(
-                {static_cast<WORD>(stroke->virtual_key), stroke->shift, false},
-                [&] { ASSERT_TRUE(target.SeesModifiers(true, false, kTimeoutMs)); },
-                [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << "key " << c; });
+            ASSERT_TRUE(PressInModel(model, c, &expected)) << c;
+            PressKey(InjectedFor(c),
+                     [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << "key " << c; });
           }
+          break;
+        case Step::BusyRun: {
+          std::vector<INPUT> run;
+          for (char c : step.keys) {
+            if (IsControlLetter(c)) {
+              // Control passes the key: its control character arrives and
+              // the syllable is left as it was.
+              expected.push_back(
+                  PassedCharacter(static_cast<uint32_t>(c), InjectedFor(c).virtual_key));
+            } else {
+              ASSERT_TRUE(PressInModel(model, c, &expected)) << c;
+            }
+            AppendKeyPress(InjectedFor(c), &run);
+          }
+          target.Pause(kBusyMs);
+          ASSERT_EQ(SendInput(static_cast<UINT>(run.size()), run.data(), sizeof(INPUT)),
+                    run.size());
+          ASSERT_TRUE(target.Settle(kTimeoutMs + kBusyMs));
+          break;
+        }
+        case Step::KeypadKey:
+          // Keys of the numeric keypad pass unchanged and keep the syllable.
+          expected.push_back({static_cast<uint32_t>(step.key == VK_DIVIDE ? '/' : '*'),
+                              1 | (ScanOf(step.key) << 16) | kExtendedKeyData});
+          PressKey({step.key, false, false, true}, [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
+          model.host().text += step.key == VK_DIVIDE ? u"/" : u"*";
           break;
         case Step::Click: {
           const LRESULT presses = target.Count(1);
@@ -119,11 +174,8 @@ class EndToEnd : public ::testing::Test {
         case Step::ControlKey:
           // Control passes the key to the application: its control character
           // arrives and the syllable is left as it was.
-          expected.push_back({step.key & 0x1Fu, 1 | (ScanOf(step.key) << 16)});
-          PressKey(
-              {step.key, false, true},
-              [&] { ASSERT_TRUE(target.SeesModifiers(false, true, kTimeoutMs)); },
-              [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
+          expected.push_back(PassedCharacter(step.key & 0x1Fu, step.key));
+          PressKey({step.key, false, true}, [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
           break;
         case Step::LockKey:
           PressLockKey(step.key);
@@ -140,16 +192,17 @@ class EndToEnd : public ::testing::Test {
     EXPECT_EQ(Describe(target.Log()), Describe(expected));
   }
 
-  // Types keys into notepad, waiting after each key for the text the editor
-  // model shows; Tibetan input on unless bypass is 1.
-  void TypeIntoNotepad(int32_t kbd_type, const std::string& keys, int32_t bypass) {
-    Notepad notepad;
+  // Types keys into an editor (Notepad or WordPad), waiting after each key
+  // for the text the editor model shows; Tibetan input on unless bypass is 1.
+  template <typename Editor>
+  void TypeIntoEditor(int32_t kbd_type, const std::string& keys, int32_t bypass) {
+    Editor editor;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
-      EXPECT_TRUE(notepad.Close(kTimeoutMs));
+      EXPECT_TRUE(editor.Close(kTimeoutMs));
     });
-    ASSERT_TRUE(notepad.Start(kTimeoutMs));
-    ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+    ASSERT_TRUE(editor.Start(kTimeoutMs));
+    ASSERT_TRUE(BringToForeground(editor.app.window, kTimeoutMs));
     hook_.SetKbdType(kbd_type);
     if (bypass == 0) {
       ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
@@ -158,13 +211,49 @@ class EndToEnd : public ::testing::Test {
     Typist model(kbd_type);
     model.host().settings.bypass = bypass;
     for (char c : keys) {
-      ASSERT_TRUE(notepad.Type(c, model, kTimeoutMs)) << c;
-      ASSERT_EQ(Hex(notepad.Text()), Hex(model.host().text)) << "after key " << c << " of " << keys;
+      ASSERT_TRUE(editor.Type(c, model, kTimeoutMs)) << c;
+      ASSERT_EQ(Hex(editor.Text()), Hex(model.host().text)) << "after key " << c << " of " << keys;
     }
     // Nothing more arrives afterwards.
-    PingWindow(notepad.edit);
+    PingWindow(editor.edit);
     Sleep(50);
-    EXPECT_EQ(Hex(notepad.Text()), Hex(model.host().text));
+    EXPECT_EQ(Hex(editor.Text()), Hex(model.host().text));
+  }
+
+  // Types keys into WordPad in one go while its thread is stopped, as into an
+  // application that is busy: the erasures, the text and the keys still
+  // waiting must keep their order.
+  void TypeIntoStoppedWordPad(int32_t kbd_type, const std::string& keys) {
+    WordPad wordpad;
+    AtExit cleanup([&] {
+      EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+      EXPECT_TRUE(wordpad.Close(kTimeoutMs));
+    });
+    ASSERT_TRUE(wordpad.Start(kTimeoutMs));
+    ASSERT_TRUE(BringToForeground(wordpad.app.window, kTimeoutMs));
+    hook_.SetKbdType(kbd_type);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+    DrainQueued(wordpad.edit, 3);
+
+    Typist model(kbd_type);
+    std::vector<INPUT> run;
+    for (char c : keys) {
+      const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<char32_t>(c));
+      ASSERT_TRUE(stroke) << c;
+      model.Press(*stroke, std::string(1, c));
+      AppendKeyPress({static_cast<WORD>(stroke->virtual_key), stroke->shift, false}, &run);
+    }
+    const DWORD thread_id = GetWindowThreadProcessId(wordpad.edit, nullptr);
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, thread_id);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+    const UINT sent = SendInput(static_cast<UINT>(run.size()), run.data(), sizeof(INPUT));
+    ResumeThread(thread);
+    CloseHandle(thread);
+    ASSERT_EQ(sent, run.size());
+    WaitUntil([&] { return wordpad.Text() == model.host().text; }, 2 * kTimeoutMs);
+    DrainQueued(wordpad.edit, 3);
+    EXPECT_EQ(Hex(wordpad.Text()), Hex(model.host().text));
   }
 
   WORD activation_key_ = VK_SCROLL;  // as selected with SetActivationKey
@@ -210,16 +299,54 @@ TEST_F(EndToEnd, ActivationKeyCanBeSwitched) {
   hook_.SetActivationKey(0);
 }
 
+// The same keys go to every editor.
+constexpr const char* kJolaKeys = "bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA";
+constexpr const char* kAcipKeys = "b-kra shis b-de leg-s,\nkha rnying k'i ";
+constexpr const char* kLatinKeys = "bk. Sis bde legs/ gah";
+
 TEST_F(EndToEnd, NotepadShowsJolaText) {
-  TypeIntoNotepad(kJola, "bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA", 0);
+  TypeIntoEditor<Notepad>(kJola, kJolaKeys, 0);
 }
 
 TEST_F(EndToEnd, NotepadShowsAcipText) {
-  TypeIntoNotepad(kAcip, "b-kra shis b-de leg-s,\nkha rnying k'i ", 0);
+  TypeIntoEditor<Notepad>(kAcip, kAcipKeys, 0);
 }
 
 TEST_F(EndToEnd, NotepadShowsLatinLettersWhileTheLightIsOff) {
-  TypeIntoNotepad(kJola, "bk. Sis bde legs/ gah", 1);
+  TypeIntoEditor<Notepad>(kJola, kLatinKeys, 1);
+}
+
+// A RichEdit control drops WM_CHAR 8: its erasures go as Backspace keys.
+TEST_F(EndToEnd, WordPadShowsJolaText) {
+  TypeIntoEditor<WordPad>(kJola, kJolaKeys, 0);
+}
+
+TEST_F(EndToEnd, WordPadShowsAcipText) {
+  TypeIntoEditor<WordPad>(kAcip, kAcipKeys, 0);
+}
+
+TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
+  TypeIntoEditor<WordPad>(kJola, kLatinKeys, 1);
+}
+
+TEST_F(EndToEnd, StoppedWordPadGetsKeysTypedMeanwhileInOrder) {
+  TypeIntoStoppedWordPad(kJola, kJolaKeys);
+  TypeIntoStoppedWordPad(kAcip, kAcipKeys);
+}
+
+// Keys that waited while the application slept are read with the Shift and
+// Control state they were typed with: shifted letters stay shifted and
+// Control shortcuts reach the application.
+TEST_F(EndToEnd, BusyTargetGetsShiftedLettersAndShortcutsAsTyped) {
+  TypeIntoTarget(kJola, {Keys("ga"), BusyRun("hKa\x13Tu\x02gah dhA \"i\x07kh")});
+}
+
+TEST_F(EndToEnd, BusyTargetGetsAcipCapitalsAndShortcutsAsTyped) {
+  TypeIntoTarget(kAcip, {BusyRun("kha TA\x13 shis D-ha\x02 k'i rnying skSH\x07 ")});
+}
+
+TEST_F(EndToEnd, KeypadKeysPassAndKeepTheSyllable) {
+  TypeIntoTarget(kJola, {Keys("ga"), KeypadKey(VK_DIVIDE), Keys("h/")});
 }
 
 }  // namespace

@@ -42,9 +42,8 @@ void PressKeys(RecordingTarget& target, const std::string& keys) {
   for (char c : keys) {
     const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
     ASSERT_TRUE(stroke);
-    PressKey(
-        {static_cast<WORD>(stroke->virtual_key), false, false}, [] {},
-        [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << "key " << c; });
+    PressKey({static_cast<WORD>(stroke->virtual_key), false, false},
+             [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << "key " << c; });
   }
 }
 

@@ -9,8 +9,15 @@
 //   - the registered message "VarnexTargetCount", sent with wParam 0, 1 or 2,
 //     returns how many F12 key-downs, left-button presses and WM_CHARs the
 //     window has received (F12 is a marker key that tests press to know that
-//     everything before it has been retrieved); with wParam 3 or 4 it returns
-//     1 when this thread's GetAsyncKeyState reads Shift or Control as down.
+//     everything before it has been retrieved); with wParam 3 the number of
+//     WM_CHARs that reached the window of the second thread (below);
+//   - the registered message "VarnexTargetSleep", posted with wParam N, makes
+//     the thread sleep N ms: a busy application, with input piling up;
+//   - the registered message "VarnexTargetFocus", sent with wParam 0, takes
+//     the focus away (GetFocus() is then null in this thread); with wParam 1
+//     it starts a second GUI thread, attaches it to this thread's input and
+//     gives the focus to that thread's window (GetFocus() then names a window
+//     of another thread); with wParam 2 the focus comes back to the window.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,6 +31,11 @@ LRESULT marker_keys = 0;
 LRESULT left_presses = 0;
 LRESULT characters = 0;
 UINT count_message = 0;
+UINT sleep_message = 0;
+UINT focus_message = 0;
+HWND other_window = nullptr;
+LONG other_characters = 0;
+bool focus_moved = false;
 HWND text_window = nullptr;
 HWND log_window = nullptr;
 
@@ -59,6 +71,42 @@ LRESULT CALLBACK ReadoutProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The second thread's window only counts the characters that reach it.
+LRESULT CALLBACK OtherProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CHAR) {
+    InterlockedIncrement(&other_characters);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+struct OtherThreadStart {
+  HANDLE ready;
+  DWORD main_thread;
+};
+
+DWORD WINAPI OtherThread(LPVOID param) {
+  auto* start = static_cast<OtherThreadStart*>(param);
+  other_window = CreateWindowExW(0, L"VarnexTargetOther", L"other thread", WS_POPUP | WS_VISIBLE, 0,
+                                 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  AttachThreadInput(GetCurrentThreadId(), start->main_thread, TRUE);
+  SetEvent(start->ready);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+void StartOtherThread() {
+  OtherThreadStart start{CreateEventW(nullptr, TRUE, FALSE, nullptr), GetCurrentThreadId()};
+  HANDLE thread = CreateThread(nullptr, 0, OtherThread, &start, 0, nullptr);
+  WaitForSingleObject(start.ready, 5000);
+  CloseHandle(start.ready);
+  CloseHandle(thread);
+}
+
 LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == count_message && count_message != 0) {
     switch (wparam) {
@@ -68,11 +116,25 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         return left_presses;
       case 2:
         return characters;
-      case 3:
-        return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0 ? 1 : 0;
       default:
-        return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 ? 1 : 0;
+        return InterlockedCompareExchange(&other_characters, 0, 0);
     }
+  }
+  if (message == sleep_message && sleep_message != 0) {
+    Sleep(static_cast<DWORD>(wparam));
+    return 0;
+  }
+  if (message == focus_message && focus_message != 0) {
+    focus_moved = wparam != 2;
+    if (wparam == 0) {
+      SetFocus(nullptr);
+    } else if (wparam == 1) {
+      if (other_window == nullptr) StartOtherThread();
+      SetFocus(other_window);
+    } else {
+      SetFocus(window);
+    }
+    return reinterpret_cast<LRESULT>(GetFocus());
   }
   switch (message) {
     case WM_CHAR:
@@ -85,7 +147,7 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       ++left_presses;
       return 0;
     case WM_ACTIVATE:
-      if (LOWORD(wparam) != WA_INACTIVE) SetFocus(window);
+      if (LOWORD(wparam) != WA_INACTIVE && !focus_moved) SetFocus(window);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -99,6 +161,8 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   count_message = RegisterWindowMessageW(L"VarnexTargetCount");
+  sleep_message = RegisterWindowMessageW(L"VarnexTargetSleep");
+  focus_message = RegisterWindowMessageW(L"VarnexTargetFocus");
   WNDCLASSW target_class{};
   target_class.lpfnWndProc = TargetProc;
   target_class.hInstance = instance;
@@ -109,7 +173,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   readout_class.lpfnWndProc = ReadoutProc;
   readout_class.hInstance = instance;
   readout_class.lpszClassName = L"VarnexTargetReadout";
-  if (!RegisterClassW(&target_class) || !RegisterClassW(&readout_class)) return 1;
+  WNDCLASSW other_class{};
+  other_class.lpfnWndProc = OtherProc;
+  other_class.hInstance = instance;
+  other_class.lpszClassName = L"VarnexTargetOther";
+  if (!RegisterClassW(&target_class) || !RegisterClassW(&readout_class) ||
+      !RegisterClassW(&other_class)) {
+    return 1;
+  }
 
   HWND window = CreateWindowExW(0, L"VarnexTarget", L"Varnex target", WS_OVERLAPPEDWINDOW, 100, 100,
                                 400, 300, nullptr, nullptr, instance, nullptr);
