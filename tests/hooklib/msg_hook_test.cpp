@@ -1,0 +1,206 @@
+// The installed hook in this thread, with real controls of this process: how
+// erasures reach an Edit and a RichEdit control (and what becomes of them when
+// TranslateMessage sees them), the key state the hook reads Shift and Control
+// from, keys of the numeric keypad, and a key whose window cannot be typed
+// into. Keys are posted to the control's window; this thread has no focus, so
+// the hook types into the window of the key message.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "hooklib/varnex.h"
+#include "tests/hooklib/hooklib_test_support.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr LPARAM kBackspaceData = 0xE0001;
+constexpr LPARAM kErasureDownData = kBackspaceData | (LPARAM{1} << 25);
+constexpr LPARAM kErasureUpData = kErasureDownData | LPARAM{0xC0000000};
+
+RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
+  return {WM_CHAR, unit, data};
+}
+const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
+const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureUpData};
+const RetrievedMessage kNull{WM_NULL, 0, 0};
+
+LPARAM KeyData(UINT vk, bool down) {
+  LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
+  if (!down) data |= static_cast<LPARAM>(0xC0000000u);
+  return data;
+}
+
+// Retrieves everything waiting, as an application's message loop does
+// (TranslateMessage, DispatchMessage), and returns what it retrieved.
+std::vector<RetrievedMessage> RunLoop() {
+  std::vector<RetrievedMessage> retrieved;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    retrieved.push_back({msg.message, msg.wParam, msg.lParam});
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return retrieved;
+}
+
+// One key press posted to window, the key-up once the loop has retrieved
+// all that came of the key-down (as a typist's key-up arrives after the
+// messages the hook posted); the messages the loop retrieved for both.
+std::vector<RetrievedMessage> PressInto(HWND window, UINT vk, LPARAM extra_data = 0) {
+  PostMessageW(window, WM_KEYDOWN, vk, KeyData(vk, true) | extra_data);
+  std::vector<RetrievedMessage> retrieved = RunLoop();
+  PostMessageW(window, WM_KEYUP, vk, KeyData(vk, false) | extra_data);
+  for (const RetrievedMessage& m : RunLoop()) retrieved.push_back(m);
+  return retrieved;
+}
+
+std::u16string TextOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return std::u16string(text, text + lstrlenW(text));
+}
+
+void SetKeyDown(int virtual_key, bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[virtual_key] =
+      static_cast<BYTE>(down ? (keys[virtual_key] | 0x80) : (keys[virtual_key] & ~0x80));
+  SetKeyboardState(keys);
+}
+
+class HookInThisThread : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_NE(LoadLibraryW(L"riched20.dll"), nullptr); }
+
+  void SetUp() override {
+    ASSERT_EQ(InstallMsgHook(), 1);
+    SetKbdType(0);
+    SetLockLight(VK_SCROLL, true);
+    SetActivationKey(0);
+    ASSERT_EQ(ByPass(), 0);
+    RunLoop();
+  }
+  void TearDown() override {
+    for (HWND window : windows_) DestroyWindow(window);
+    SetKeyDown(VK_SHIFT, false);
+    SetKeyDown(VK_CONTROL, false);
+    SetLockLight(VK_SCROLL, false);
+    SetActivationKey(0);
+    SetKbdType(0);
+    EXPECT_EQ(ReleaseMsgHook(), 0);
+    RunLoop();
+  }
+
+  HWND Control(const wchar_t* class_name) {
+    HWND window = CreateWindowExW(0, class_name, L"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(window, nullptr) << "class " << static_cast<const void*>(class_name);
+    windows_.push_back(window);
+    RunLoop();
+    EXPECT_EQ(GetFocus(), nullptr);
+    return window;
+  }
+
+  std::vector<HWND> windows_;
+};
+
+TEST_F(HookInThisThread, EditControlGetsBackspaceCharacters) {
+  HWND edit = Control(L"Edit");
+  PressInto(edit, 'G');
+  PressInto(edit, 'A');
+  EXPECT_THAT(PressInto(edit, 'H'),
+              ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43),
+                          RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
+  EXPECT_EQ(TextOf(edit), u"\u0F43");
+}
+
+TEST_F(HookInThisThread, RichEditGetsBackspaceKeysAndTheirEchoIsDropped) {
+  HWND rich = Control(L"RichEdit20W");
+  PressInto(rich, 'G');
+  PressInto(rich, 'A');
+  // TranslateMessage turns each Backspace key-down into a WM_CHAR 8 at the
+  // back of the queue, after the text: it arrives as WM_NULL.
+  EXPECT_THAT(PressInto(rich, 'H'),
+              ElementsAre(kErasureDown, kErasureUp, kErasureDown, kErasureUp, Char(0x0F43), kNull,
+                          kNull, RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
+  EXPECT_EQ(TextOf(rich), u"\u0F43");
+}
+
+TEST_F(HookInThisThread, OwnErasuresKeepTheSyllable) {
+  // ACIP: k, h (erases the KA and its halanta), a (erases the halanta of KHA,
+  // which the syllable must still hold).
+  SetKbdType(1);
+  HWND rich = Control(L"RichEdit20W");
+  PressInto(rich, 'K');
+  PressInto(rich, 'H');
+  EXPECT_THAT(PressInto(rich, 'A'),
+              ElementsAre(kErasureDown, kErasureUp, Char(0, 0), kNull,
+                          RetrievedMessage{WM_KEYUP, 'A', KeyData('A', false)}));
+  EXPECT_EQ(TextOf(rich), u"\u0F41");
+}
+
+TEST_F(HookInThisThread, ShiftAndControlComeFromTheThreadsKeyState) {
+  // SetKeyboardState changes what GetKeyState reads in this thread, not the
+  // physical state that GetAsyncKeyState reads.
+  HWND edit = Control(L"Edit");
+  SetKeyDown(VK_SHIFT, true);
+  PressInto(edit, 'K');
+  SetKeyDown(VK_SHIFT, false);
+  EXPECT_EQ(TextOf(edit), u"\u0F41");  // KHA, not KA
+  SetKeyDown(VK_CONTROL, true);
+  const std::vector<RetrievedMessage> control_g = PressInto(edit, 'G');
+  SetKeyDown(VK_CONTROL, false);
+  ASSERT_FALSE(control_g.empty());
+  EXPECT_EQ(control_g.front(), (RetrievedMessage{WM_KEYDOWN, 'G', KeyData('G', true)}));
+}
+
+TEST_F(HookInThisThread, KeypadKeysPass) {
+  HWND edit = Control(L"Edit");
+  const LPARAM extended = LPARAM{1} << 24;
+  struct Case {
+    UINT vk;
+    LPARAM extra;
+  };
+  // Keypad / (VK_DIVIDE, extended), keypad / posted without the extended bit,
+  // and the / key's own code flagged extended.
+  for (const Case& c : {Case{VK_DIVIDE, extended}, Case{VK_DIVIDE, 0}, Case{VK_OEM_2, extended}}) {
+    const std::vector<RetrievedMessage> retrieved = PressInto(edit, c.vk, c.extra);
+    ASSERT_FALSE(retrieved.empty());
+    EXPECT_EQ(retrieved.front(),
+              (RetrievedMessage{WM_KEYDOWN, c.vk, KeyData(c.vk, true) | c.extra}));
+  }
+  PressInto(edit, VK_OEM_2);  // the / key itself types a shad
+  EXPECT_EQ(TextOf(edit).back(), u'\u0F0D');
+}
+
+// An application hook that runs before ours and points key messages at a
+// window that no longer exists.
+HWND stale_window = nullptr;
+LRESULT CALLBACK StaleWindowHook(int code, WPARAM removal, LPARAM message) {
+  auto* msg = reinterpret_cast<MSG*>(message);
+  if (code == HC_ACTION && msg->message == WM_KEYDOWN) msg->hwnd = stale_window;
+  return CallNextHookEx(nullptr, code, removal, message);
+}
+
+TEST_F(HookInThisThread, KeyThatCannotBeReplacedBecomesNull) {
+  HWND edit = Control(L"Edit");
+  stale_window =
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  DestroyWindow(stale_window);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, StaleWindowHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  const std::vector<RetrievedMessage> retrieved = PressInto(edit, 'G');
+  UnhookWindowsHookEx(hook);
+  // Nothing could be posted to the window, nor taken in the key's place: the
+  // application gets neither the Tibetan letter nor the Latin one.
+  ASSERT_FALSE(retrieved.empty());
+  EXPECT_EQ(retrieved.front(), kNull);
+  EXPECT_EQ(TextOf(edit), u"");
+}
+
+}  // namespace
