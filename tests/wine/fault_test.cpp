@@ -56,6 +56,22 @@ void TypeAndCompare(RecordingTarget& target, Typist& model, const std::string& k
   EXPECT_EQ(Hex(target.Text()), Hex(model.host().text)) << "after " << keys;
 }
 
+// Posts the key presses of keys to window, as an automation tool or the
+// application itself does: each key-up once the window's thread has
+// retrieved what came of the key-down.
+void PostKeys(HWND window, const std::string& keys) {
+  for (char c : keys) {
+    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    ASSERT_TRUE(stroke && !stroke->shift) << c;
+    const WPARAM vk = stroke->virtual_key;
+    const LPARAM data = 1 | (static_cast<LPARAM>(ScanOf(static_cast<WORD>(vk))) << 16);
+    PostMessageW(window, WM_KEYDOWN, vk, data);
+    DrainQueued(window, 12);
+    PostMessageW(window, WM_KEYUP, vk, data | static_cast<LPARAM>(0xC0000000u));
+    DrainQueued(window, 2);
+  }
+}
+
 // Runs varnex-fault-peer with arguments; the process is returned running.
 PROCESS_INFORMATION StartPeer(const std::wstring& arguments) {
   PROCESS_INFORMATION peer{};
@@ -74,6 +90,15 @@ bool StartInstallingPeer(PROCESS_INFORMATION* peer) {
       peer->hProcess != nullptr && WaitForSingleObject(ready, kTimeoutMs) == WAIT_OBJECT_0;
   CloseHandle(ready);
   return signalled;
+}
+
+// What the target's "VarnexTargetFocus" message does with the focus.
+enum class TargetFocus : WPARAM { None = 0, OtherThread = 1, Window = 2 };
+
+void MoveTargetFocus(const RecordingTarget& target, TargetFocus where) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(target.app.window, RegisterWindowMessageW(L"VarnexTargetFocus"),
+                      static_cast<WPARAM>(where), 0, SMTO_ABORTIFHUNG, 5000, &result);
 }
 
 class FaultTest : public ::testing::Test {
@@ -257,6 +282,51 @@ TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder)
   log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(records_before));
   EXPECT_EQ(Describe(log), Describe(expected));
   SwitchOff(target);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys posted to the target's window while its thread has no focus (GetFocus()
+// is null), or while the focus is a window of another thread attached to its
+// input: the text goes into the window of the key, once, and nowhere else.
+TEST_F(FaultTest, KeysForAWindowWithoutTheFocusAreTypedIntoThatWindow) {
+  ASSERT_EQ(hook_.InstallMsgHook(), 1);
+  AtExit release([] { hook_.ReleaseMsgHook(); });
+  RecordingTarget target;
+  AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  for (int32_t kbd_type : {kJola, kAcip}) {
+    for (TargetFocus focus : {TargetFocus::None, TargetFocus::OtherThread}) {
+      SCOPED_TRACE(std::string(kbd_type == kJola ? "JOLA" : "ACIP") +
+                   (focus == TargetFocus::None ? ", no focus" : ", focus in another thread"));
+      SwitchOn(target, kbd_type);
+      // A click empties the syllable, as the model's is empty.
+      const LRESULT clicks = target.Count(1);
+      ClickInWindow(target.app.window);
+      ASSERT_TRUE(WaitUntil([&] { return target.Count(1) == clicks + 1; }, kTimeoutMs));
+      ResetSyllableContext();
+      ASSERT_TRUE(target.Settle(kTimeoutMs));
+
+      const size_t records_before = target.Log().size();
+      const LRESULT elsewhere_before = target.Count(3);
+      MoveTargetFocus(target, focus);
+      const std::string keys = kbd_type == kJola ? "gah bk. " : "b-kra shis ";
+      Typist model(kbd_type);
+      std::vector<CharRecord> expected;
+      ExpectKeys(model, keys, &expected);
+      PostKeys(target.app.window, keys);
+      MoveTargetFocus(target, TargetFocus::Window);
+
+      std::vector<CharRecord> log = target.Log();
+      ASSERT_GE(log.size(), records_before);
+      log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(records_before));
+      EXPECT_EQ(Describe(log), Describe(expected));
+      EXPECT_EQ(target.Count(3), elsewhere_before) << "characters typed into the other thread";
+      SwitchOff(target);
+    }
+  }
 }
 
 }  // namespace
