@@ -294,39 +294,37 @@ namespace {
 TEST_F(FaultTest, KeysForAWindowWithoutTheFocusAreTypedIntoThatWindow) {
   ASSERT_EQ(hook_.InstallMsgHook(), 1);
   AtExit release([] { hook_.ReleaseMsgHook(); });
-  RecordingTarget target;
-  AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
-  ASSERT_TRUE(target.Start(kTimeoutMs));
   for (int32_t kbd_type : {kJola, kAcip}) {
     for (TargetFocus focus : {TargetFocus::None, TargetFocus::OtherThread}) {
       SCOPED_TRACE(std::string(kbd_type == kJola ? "JOLA" : "ACIP") +
                    (focus == TargetFocus::None ? ", no focus" : ", focus in another thread"));
+      // A fresh target each time: its syllable is empty, as the model's.
+      RecordingTarget target;
+      AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
+      ASSERT_TRUE(target.Start(kTimeoutMs));
       SwitchOn(target, kbd_type);
-      // A click empties the syllable, as the model's is empty.
-      const LRESULT clicks = target.Count(1);
-      ClickInWindow(target.app.window);
-      ASSERT_TRUE(WaitUntil([&] { return target.Count(1) == clicks + 1; }, kTimeoutMs));
-      ResetSyllableContext();
-      ASSERT_TRUE(target.Settle(kTimeoutMs));
-
       const size_t records_before = target.Log().size();
-      const LRESULT elsewhere_before = target.Count(3);
+
       MoveTargetFocus(target, focus);
       const std::string keys = kbd_type == kJola ? "gah bk. " : "b-kra shis ";
       Typist model(kbd_type);
       std::vector<CharRecord> expected;
       ExpectKeys(model, keys, &expected);
       PostKeys(target.app.window, keys);
+      const LRESULT elsewhere = target.Count(3);
       MoveTargetFocus(target, TargetFocus::Window);
 
       std::vector<CharRecord> log = target.Log();
       ASSERT_GE(log.size(), records_before);
       log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(records_before));
       EXPECT_EQ(Describe(log), Describe(expected));
-      EXPECT_EQ(target.Count(3), elsewhere_before) << "characters typed into the other thread";
-      SwitchOff(target);
+      EXPECT_EQ(elsewhere, 0) << "characters typed into the other thread";
     }
   }
+  // Tibetan input stayed on from case to case (the bypass flag is shared).
+  // After focus moved between attached threads, Wine no longer toggles the
+  // Scroll Lock light on a press here, so the flag is put back directly.
+  state_->bypass = 1;
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 //     the focus away (GetFocus() is then null in this thread); with wParam 1
 //     it starts a second GUI thread, attaches it to this thread's input and
 //     gives the focus to that thread's window (GetFocus() then names a window
-//     of another thread); with wParam 2 the focus comes back to the window.
+//     of another thread); with wParam 2 the focus comes back to the window
+//     and the second thread, if any, is detached from its input again.
 #include <windows.h>
 
 #include <cstdio>
@@ -129,10 +130,19 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     if (wparam == 0) {
       SetFocus(nullptr);
     } else if (wparam == 1) {
-      if (other_window == nullptr) StartOtherThread();
+      if (other_window == nullptr) {
+        StartOtherThread();
+      } else {
+        AttachThreadInput(GetWindowThreadProcessId(other_window, nullptr), GetCurrentThreadId(),
+                          TRUE);
+      }
       SetFocus(other_window);
     } else {
       SetFocus(window);
+      if (other_window != nullptr) {
+        AttachThreadInput(GetWindowThreadProcessId(other_window, nullptr), GetCurrentThreadId(),
+                          FALSE);
+      }
     }
     return reinterpret_cast<LRESULT>(GetFocus());
   }
