@@ -1,6 +1,7 @@
 #include "engine/translator.h"
 
 #include "engine/acip.h"
+#include "engine/ewts.h"
 #include "engine/jola.h"
 #include "engine/keytable.h"
 
@@ -54,7 +55,12 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
   const int32_t shift = event.shift_down ? 1 : 0;
-  Composer* const compose = settings.kbd_type == 1 ? ConvertToAcip : ConvertToJola;
+  Composer* compose = ConvertToJola;
+  if (settings.kbd_type == 1) {
+    compose = ConvertToAcip;
+  } else if (settings.kbd_type == 2) {
+    compose = ConvertToEwts;
+  }
   compose(shift, event.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);

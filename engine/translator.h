@@ -24,7 +24,7 @@ struct KeyEvent {
 
 struct TranslatorSettings {
   int32_t bypass = 1;          // 1 = keys pass unchanged, 0 = Tibetan input
-  int32_t kbd_type = 0;        // 1 = ACIP, anything else = JOLA
+  int32_t kbd_type = 0;        // 1 = ACIP, 2 = EWTS, anything else = JOLA
   int32_t activation_key = 0;  // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/acip.h"
+#include "engine/ewts.h"
 #include "engine/keytable.h"
 
 namespace varnex {
@@ -60,6 +61,7 @@ Typist::Typist(int32_t kbd_type) {
   host_.settings.kbd_type = kbd_type;
   ResetSyllableContext();
   ResetAcipState();
+  ResetEwtsState();
 }
 
 TraceStep Typist::Press(const KeyStroke& key, std::string label) {

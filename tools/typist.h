@@ -78,7 +78,7 @@ struct TraceStep {
 };
 
 // Types key presses into an EditorHost, starting from the state of a freshly
-// loaded process: empty syllable context and fresh ACIP composer state.
+// loaded process: empty syllable context and fresh composer state.
 class Typist {
  public:
   explicit Typist(int32_t kbd_type);

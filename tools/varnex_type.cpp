@@ -1,7 +1,7 @@
 // varnex-type: shows what typing a text gives with Tibetan input on, by
 // running the real keystroke translator against a model editor.
 //
-//   varnex-type [--layout jola|acip] [--trace] [TEXT]
+//   varnex-type [--layout jola|acip|ewts] [--trace] [TEXT]
 //   varnex-type --help | --version
 //
 // Each character of TEXT (or of standard input) is one key press on a US
@@ -22,14 +22,14 @@ namespace {
 constexpr int kUsageError = 2;
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: varnex-type [--layout jola|acip] [--trace] [TEXT]\n"
+  out << "usage: varnex-type [--layout jola|acip|ewts] [--trace] [TEXT]\n"
          "       varnex-type --help | --version\n"
          "Types TEXT (or standard input), one key per character on a US keyboard,\n"
          "with Tibetan input on, and prints what the editor then holds.\n"
-         "  --layout jola|acip  keyboard type (default jola)\n"
-         "  --trace             one line per key: KEY, backspaces, output, context\n"
-         "  --help              this text\n"
-         "  --version           the version of varnex-type\n";
+         "  --layout jola|acip|ewts  keyboard type (default jola)\n"
+         "  --trace                  one line per key: KEY, backspaces, output, context\n"
+         "  --help                   this text\n"
+         "  --version                the version of varnex-type\n";
 }
 
 // A wrong command line: the usage on standard error.
@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
         kbd_type = 0;
       } else if (value == "acip") {
         kbd_type = 1;
+      } else if (value == "ewts") {
+        kbd_type = 2;
       } else {
         std::cerr << "varnex-type: unknown layout \"" << value << "\"\n";
         return Usage();

@@ -1,0 +1,474 @@
+#include "engine/ewts.h"
+
+#include "engine/context.h"
+#include "engine/keytable.h"
+
+namespace varnex {
+
+namespace {
+
+constexpr uint8_t kUnderRLS = kBelowRa | kBelowLa | kBelowSa;
+constexpr uint8_t kUnderRS = kBelowRa | kBelowSa;
+constexpr uint8_t kUnderRL = kBelowRa | kBelowLa;
+constexpr uint8_t kUnderLS = kBelowLa | kBelowSa;
+
+}  // namespace
+
+// One row per EWTS token. Letters that Unicode also has precomposed (GHA,
+// DDHA, ...) are written decomposed, as the Unicode standard recommends.
+constexpr EwtsTableRow EwtsTable[kEwtsRows] = {
+    // Consonants: key, kind, letter, subjoined letter, stacking rules.
+    {"k", EwtsKind::Consonant, {0x0F40}, {0x0F90}, kUnderRLS},
+    {"kh", EwtsKind::Consonant, {0x0F41}, {0x0F91}, 0},
+    {"g", EwtsKind::Consonant, {0x0F42}, {0x0F92}, kUnderRLS},
+    {"gh", EwtsKind::Consonant, {0x0F42, 0x0FB7}, {0x0F92, 0x0FB7}, 0},
+    {"g+h", EwtsKind::Consonant, {0x0F42, 0x0FB7}, {0x0F92, 0x0FB7}, 0},
+    {"ng", EwtsKind::Consonant, {0x0F44}, {0x0F94}, kUnderRLS},
+    {"c", EwtsKind::Consonant, {0x0F45}, {0x0F95}, kBelowLa},
+    {"ch", EwtsKind::Consonant, {0x0F46}, {0x0F96}, 0},
+    {"j", EwtsKind::Consonant, {0x0F47}, {0x0F97}, kUnderRL},
+    {"ny", EwtsKind::Consonant, {0x0F49}, {0x0F99}, kUnderRS},
+    {"T", EwtsKind::Consonant, {0x0F4A}, {0x0F9A}, 0},
+    {"-t", EwtsKind::Consonant, {0x0F4A}, {0x0F9A}, 0},
+    {"Th", EwtsKind::Consonant, {0x0F4B}, {0x0F9B}, 0},
+    {"-th", EwtsKind::Consonant, {0x0F4B}, {0x0F9B}, 0},
+    {"D", EwtsKind::Consonant, {0x0F4C}, {0x0F9C}, 0},
+    {"-d", EwtsKind::Consonant, {0x0F4C}, {0x0F9C}, 0},
+    {"Dh", EwtsKind::Consonant, {0x0F4C, 0x0FB7}, {0x0F9C, 0x0FB7}, 0},
+    {"D+h", EwtsKind::Consonant, {0x0F4C, 0x0FB7}, {0x0F9C, 0x0FB7}, 0},
+    {"-dh", EwtsKind::Consonant, {0x0F4C, 0x0FB7}, {0x0F9C, 0x0FB7}, 0},
+    {"-d+h", EwtsKind::Consonant, {0x0F4C, 0x0FB7}, {0x0F9C, 0x0FB7}, 0},
+    {"N", EwtsKind::Consonant, {0x0F4E}, {0x0F9E}, 0},
+    {"-n", EwtsKind::Consonant, {0x0F4E}, {0x0F9E}, 0},
+    {"t", EwtsKind::Consonant, {0x0F4F}, {0x0F9F}, kUnderRLS},
+    {"th", EwtsKind::Consonant, {0x0F50}, {0x0FA0}, 0},
+    {"d", EwtsKind::Consonant, {0x0F51}, {0x0FA1}, kUnderRLS},
+    {"dh", EwtsKind::Consonant, {0x0F51, 0x0FB7}, {0x0FA1, 0x0FB7}, 0},
+    {"d+h", EwtsKind::Consonant, {0x0F51, 0x0FB7}, {0x0FA1, 0x0FB7}, 0},
+    {"n", EwtsKind::Consonant, {0x0F53}, {0x0FA3}, kUnderRS},
+    {"p", EwtsKind::Consonant, {0x0F54}, {0x0FA4}, kUnderLS},
+    {"ph", EwtsKind::Consonant, {0x0F55}, {0x0FA5}, 0},
+    {"b", EwtsKind::Consonant, {0x0F56}, {0x0FA6}, kUnderRLS},
+    {"bh", EwtsKind::Consonant, {0x0F56, 0x0FB7}, {0x0FA6, 0x0FB7}, 0},
+    {"b+h", EwtsKind::Consonant, {0x0F56, 0x0FB7}, {0x0FA6, 0x0FB7}, 0},
+    {"m", EwtsKind::Consonant, {0x0F58}, {0x0FA8}, kUnderRS},
+    {"ts", EwtsKind::Consonant, {0x0F59}, {0x0FA9}, kUnderRS},
+    {"tsh", EwtsKind::Consonant, {0x0F5A}, {0x0FAA}, 0},
+    {"dz", EwtsKind::Consonant, {0x0F5B}, {0x0FAB}, kBelowRa},
+    {"dzh", EwtsKind::Consonant, {0x0F5B, 0x0FB7}, {0x0FAB, 0x0FB7}, 0},
+    {"dz+h", EwtsKind::Consonant, {0x0F5B, 0x0FB7}, {0x0FAB, 0x0FB7}, 0},
+    {"w", EwtsKind::Consonant, {0x0F5D}, {0x0FAD}, kSubscript},
+    {"zh", EwtsKind::Consonant, {0x0F5E}, {0x0FAE}, 0},
+    {"z", EwtsKind::Consonant, {0x0F5F}, {0x0FAF}, 0},
+    {"'", EwtsKind::Consonant, {0x0F60}, {0x0FB0}, 0},
+    {"y", EwtsKind::Consonant, {0x0F61}, {0x0FB1}, kSubscript},
+    {"r", EwtsKind::Consonant, {0x0F62}, {0x0FB2}, kSuperscriptRa | kSubscript},
+    {"l", EwtsKind::Consonant, {0x0F63}, {0x0FB3}, kSuperscriptLa | kSubscript},
+    {"sh", EwtsKind::Consonant, {0x0F64}, {0x0FB4}, 0},
+    {"Sh", EwtsKind::Consonant, {0x0F65}, {0x0FB5}, 0},
+    {"-sh", EwtsKind::Consonant, {0x0F65}, {0x0FB5}, 0},
+    {"s", EwtsKind::Consonant, {0x0F66}, {0x0FB6}, kSuperscriptSa},
+    {"h", EwtsKind::Consonant, {0x0F67}, {0x0FB7}, kBelowLa},
+    {"W", EwtsKind::Consonant, {0x0F5D}, {0x0FBA}, 0},
+    {"Y", EwtsKind::Consonant, {0x0F61}, {0x0FBB}, 0},
+    {"R", EwtsKind::Consonant, {0x0F6A}, {0x0FBC}, 0},
+    {"f", EwtsKind::Consonant, {0x0F55, 0x0F39}, {}, 0},  // no subjoined form
+    {"v", EwtsKind::Consonant, {0x0F56, 0x0F39}, {}, 0},
+    {"kSh", EwtsKind::Consonant, {0x0F40, 0x0FB5}, {0x0F90, 0x0FB5}, 0},
+    // Vowels: key, kind, vowel sign ("a" has none), subjoined LETTER A for "+a".
+    {"a", EwtsKind::Vowel, {}, {0x0FB8}, 0},
+    {"A", EwtsKind::Vowel, {0x0F71}, {}, 0},
+    {"i", EwtsKind::Vowel, {0x0F72}, {}, 0},
+    {"I", EwtsKind::Vowel, {0x0F71, 0x0F72}, {}, 0},
+    {"u", EwtsKind::Vowel, {0x0F74}, {}, 0},
+    {"U", EwtsKind::Vowel, {0x0F71, 0x0F74}, {}, 0},
+    {"e", EwtsKind::Vowel, {0x0F7A}, {}, 0},
+    {"ai", EwtsKind::Vowel, {0x0F7B}, {}, 0},
+    {"o", EwtsKind::Vowel, {0x0F7C}, {}, 0},
+    {"au", EwtsKind::Vowel, {0x0F7D}, {}, 0},
+    {"-i", EwtsKind::Vowel, {0x0F80}, {}, 0},
+    {"-I", EwtsKind::Vowel, {0x0F71, 0x0F80}, {}, 0},
+    // Marks after a stack: key, kind, sign, -, class.
+    {"M", EwtsKind::Mark, {0x0F7E}, {}, kMarkAnusvara},
+    {"~M`", EwtsKind::Mark, {0x0F82}, {}, kMarkAnusvara},
+    {"~M", EwtsKind::Mark, {0x0F83}, {}, kMarkAnusvara},
+    {"X", EwtsKind::Mark, {0x0F37}, {}, kMarkNgas},
+    {"~X", EwtsKind::Mark, {0x0F35}, {}, kMarkNgas},
+    {"H", EwtsKind::Mark, {0x0F7F}, {}, kMarkVisarga},
+    {"?", EwtsKind::Mark, {0x0F84}, {}, kMarkHalanta},
+    {"^", EwtsKind::Mark, {0x0F39}, {}, kMarkCaret},
+    {"&", EwtsKind::Mark, {0x0F85}, {}, kMarkPaluta},
+    // Punctuation and digits.
+    {" ", EwtsKind::Punctuation, {0x0F0B}, {}, 0},  // tsheg
+    {"*", EwtsKind::Punctuation, {0x0F0C}, {}, 0},  // non-breaking tsheg
+    {"/", EwtsKind::Punctuation, {0x0F0D}, {}, 0},
+    {"//", EwtsKind::Punctuation, {0x0F0E}, {}, 0},
+    {";", EwtsKind::Punctuation, {0x0F0F}, {}, 0},
+    {"|", EwtsKind::Punctuation, {0x0F11}, {}, 0},
+    {"!", EwtsKind::Punctuation, {0x0F08}, {}, 0},
+    {":", EwtsKind::Punctuation, {0x0F14}, {}, 0},
+    {"_", EwtsKind::Punctuation, {0x0020}, {}, 0},
+    {"=", EwtsKind::Punctuation, {0x0F34}, {}, 0},
+    {"<", EwtsKind::Punctuation, {0x0F3A}, {}, 0},
+    {">", EwtsKind::Punctuation, {0x0F3B}, {}, 0},
+    {"(", EwtsKind::Punctuation, {0x0F3C}, {}, 0},
+    {")", EwtsKind::Punctuation, {0x0F3D}, {}, 0},
+    {"@", EwtsKind::Punctuation, {0x0F04}, {}, 0},
+    {"#", EwtsKind::Punctuation, {0x0F05}, {}, 0},
+    {"$", EwtsKind::Punctuation, {0x0F06}, {}, 0},
+    {"%", EwtsKind::Punctuation, {0x0F07}, {}, 0},
+    {"0", EwtsKind::Punctuation, {0x0F20}, {}, 0},
+    {"1", EwtsKind::Punctuation, {0x0F21}, {}, 0},
+    {"2", EwtsKind::Punctuation, {0x0F22}, {}, 0},
+    {"3", EwtsKind::Punctuation, {0x0F23}, {}, 0},
+    {"4", EwtsKind::Punctuation, {0x0F24}, {}, 0},
+    {"5", EwtsKind::Punctuation, {0x0F25}, {}, 0},
+    {"6", EwtsKind::Punctuation, {0x0F26}, {}, 0},
+    {"7", EwtsKind::Punctuation, {0x0F27}, {}, 0},
+    {"8", EwtsKind::Punctuation, {0x0F28}, {}, 0},
+    {"9", EwtsKind::Punctuation, {0x0F29}, {}, 0},
+};
+
+namespace {
+
+constexpr uint16_t kLetterA = 0x0F68;
+constexpr uint16_t kSignTsaPhru = 0x0F39;  // what a caret "^" adds to its stack
+constexpr uint8_t kNoRow = 0xFF;
+constexpr uint32_t kMaxTokenBytes = 4;
+
+constexpr uint32_t KeyLength(const char* key) {
+  uint32_t length = 0;
+  while (key[length] != 0) ++length;
+  return length;
+}
+
+// The rows by their key's first character, longest keys first, so that a
+// lookup compares only the few keys that can match.
+struct TokenIndex {
+  uint8_t first[129] = {};  // rows of character c: order[first[c] .. first[c + 1])
+  uint8_t order[kEwtsRows] = {};
+};
+
+constexpr TokenIndex MakeTokenIndex() {
+  TokenIndex index;
+  uint32_t next = 0;
+  for (uint32_t c = 0; c < 128; ++c) {
+    index.first[c] = static_cast<uint8_t>(next);
+    for (uint32_t length = kMaxTokenBytes; length >= 1; --length) {
+      for (int row = 0; row < kEwtsRows; ++row) {
+        const char* key = EwtsTable[row].key;
+        if (static_cast<uint32_t>(key[0]) == c && KeyLength(key) == length) {
+          index.order[next++] = static_cast<uint8_t>(row);
+        }
+      }
+    }
+  }
+  index.first[128] = static_cast<uint8_t>(next);
+  return index;
+}
+
+constexpr TokenIndex kTokenIndex = MakeTokenIndex();
+static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASCII character");
+
+constexpr int RowOf(const char* key) {
+  for (int row = 0; row < kEwtsRows; ++row) {
+    uint32_t i = 0;
+    while (key[i] != 0 && EwtsTable[row].key[i] == key[i]) ++i;
+    if (key[i] == 0 && EwtsTable[row].key[i] == 0) return row;
+  }
+  return -1;
+}
+constexpr uint8_t kRowLa = static_cast<uint8_t>(RowOf("l"));
+constexpr uint8_t kRowA = static_cast<uint8_t>(RowOf("a"));
+constexpr uint8_t kRowCaret = static_cast<uint8_t>(RowOf("^"));
+constexpr uint8_t kRowShad = static_cast<uint8_t>(RowOf("/"));
+
+// One token of the typed keys: a row of EwtsTable, or a character that is no
+// token (row kNoRow), kept as it is.
+struct Token {
+  uint8_t row;
+  char character;
+  uint8_t key_length;
+};
+
+// Text under construction, cut silently at its capacity.
+struct Rendering {
+  uint16_t* units;
+  uint32_t length;
+  uint32_t capacity;
+
+  void Add(uint16_t unit) {
+    if (length < capacity) units[length++] = unit;
+  }
+  void Add(const uint16_t* text) {
+    for (int i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) Add(text[i]);
+  }
+};
+
+// Where the keys may be cut: the conversion after a finished punctuation
+// token does not depend on what came before it.
+struct Cut {
+  uint32_t keys = 0;
+  uint32_t units = 0;
+};
+
+uint32_t Tokenize(const char* keys, uint32_t keys_length, Token* tokens) {
+  uint32_t count = 0;
+  for (uint32_t at = 0; at < keys_length;) {
+    uint32_t length = 1;
+    const int row = LookupEwtsToken(keys + at, keys_length - at, &length);
+    tokens[count++] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at],
+                       static_cast<uint8_t>(length)};
+    at += length;
+  }
+  return count;
+}
+
+class StackConverter {
+ public:
+  StackConverter(const Token* tokens, uint32_t count, Rendering& out)
+      : tokens_(tokens), count_(count), out_(out) {}
+
+  // The row of token i, or null for the end and for characters that are no token.
+  const EwtsTableRow* Row(uint32_t i) const {
+    return i < count_ && tokens_[i].row != kNoRow ? &EwtsTable[tokens_[i].row] : nullptr;
+  }
+  bool Is(uint32_t i, char character) const {
+    return i < count_ && tokens_[i].row == kNoRow && tokens_[i].character == character;
+  }
+  bool IsRow(uint32_t i, uint8_t row) const { return i < count_ && tokens_[i].row == row; }
+
+  // Converts the stack that starts at token i (a consonant or a vowel):
+  // superscript, root, up to two subscripts, "+" joins, vowel, marks and a
+  // closing ".". Without a vowel a run of several letters is no stack yet:
+  // the first letter stands alone and the next stack starts after it.
+  // Returns the index of the first token after the stack.
+  uint32_t Convert(uint32_t i) {
+    const uint32_t start = i;
+    const uint32_t start_units = out_.length;
+    int consonants = 0;
+    int carets = 0;
+    bool vowel = false;
+    bool plus = false;
+    uint8_t marks = 0;
+    auto skip_carets = [&] {
+      while (IsRow(i, kRowCaret)) {
+        ++carets;
+        ++i;
+      }
+    };
+
+    const EwtsTableRow* top = Row(i);
+    const EwtsTableRow* below = Row(i + 1);
+    if (top != nullptr && below != nullptr && top->kind == EwtsKind::Consonant &&
+        below->kind == EwtsKind::Consonant && SuperscriptAllows(top->rules, below->rules)) {
+      out_.Add(top->text);
+      ++consonants;
+      ++i;
+      skip_carets();
+    }
+    for (;;) {
+      const EwtsTableRow* letter = Row(i);
+      const bool stacked = out_.length > start_units;
+      if (letter != nullptr &&
+          (letter->kind == EwtsKind::Consonant || (stacked && tokens_[i].row == kRowA))) {
+        out_.Add(stacked ? letter->subjoined : letter->text);
+        if (tokens_[i].row == kRowA) {
+          vowel = true;
+        } else {
+          ++consonants;
+        }
+        ++i;
+        skip_carets();
+        for (int subscripts = 0; subscripts < 2; ++subscripts) {
+          const EwtsTableRow* sub = Row(i);
+          if (sub == nullptr || (sub->rules & kSubscript) == 0) break;
+          if (tokens_[i].row == kRowLa && consonants > 1) break;  // "brla" is b, r+la
+          out_.Add(sub->subjoined);
+          ++consonants;
+          ++i;
+          skip_carets();
+        }
+      }
+      if (carets > 0) {
+        out_.Add(kSignTsaPhru);
+        marks |= kMarkCaret;
+        carets = 0;
+      }
+      const EwtsTableRow* sign = Row(i);
+      if (sign != nullptr && sign->kind == EwtsKind::Vowel) {
+        if (out_.length == start_units) out_.Add(kLetterA);
+        out_.Add(sign->text);
+        vowel = true;
+        ++i;
+      }
+      if (!Is(i, '+')) break;
+      ++i;
+      plus = true;
+      const EwtsTableRow* joined = Row(i);
+      if (joined == nullptr || (joined->kind != EwtsKind::Vowel && joined->subjoined[0] == 0)) {
+        break;
+      }
+    }
+    for (const EwtsTableRow* mark = Row(i); mark != nullptr && mark->kind == EwtsKind::Mark;
+         mark = Row(++i)) {
+      if ((marks & mark->rules) == 0) out_.Add(mark->text);  // one mark of each class
+      marks |= mark->rules;
+    }
+    if (Is(i, '.')) ++i;
+    if (consonants > 1 && !vowel && !plus) {
+      out_.length = start_units;
+      out_.Add(Row(start)->text);
+      return start + 1;
+    }
+    return i;
+  }
+
+ private:
+  static bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
+    return ((top_rules >> 4) & below_rules & kUnderRLS) != 0;
+  }
+
+  const Token* tokens_;
+  uint32_t count_;
+  Rendering& out_;
+};
+
+// Converts tokens into out and reports the last place where the keys may be
+// cut: after a punctuation token other than a final "/", which may still
+// become "//".
+void ConvertTokens(const Token* tokens, uint32_t count, Rendering& out, Cut* cut) {
+  StackConverter stacks(tokens, count, out);
+  uint32_t keys = 0;
+  for (uint32_t i = 0; i < count;) {
+    const EwtsTableRow* row = stacks.Row(i);
+    if (row != nullptr && (row->kind == EwtsKind::Consonant || row->kind == EwtsKind::Vowel)) {
+      const uint32_t end = stacks.Convert(i);
+      for (; i < end; ++i) keys += tokens[i].key_length;
+      continue;
+    }
+    if (row != nullptr && row->kind == EwtsKind::Punctuation) {
+      out.Add(row->text);
+      keys += tokens[i].key_length;
+      if (i + 1 < count || tokens[i].row != kRowShad) *cut = {keys, out.length};
+    } else if (row != nullptr) {  // a mark with no stack before it
+      for (const char* c = row->key; *c != 0; ++c) out.Add(static_cast<uint16_t>(*c));
+      keys += tokens[i].key_length;
+    } else {
+      out.Add(static_cast<uint16_t>(static_cast<unsigned char>(tokens[i].character)));
+      keys += 1;
+    }
+    ++i;
+  }
+}
+
+// The composer's per-process state: the keys of the open syllable, since the
+// last cut, and what they show on screen (the end of the context).
+constexpr uint32_t kMaxOpenKeys = 24;
+constexpr uint32_t kMaxTextKeys = 256;  // ConvertEwtsText converts longer texts piece by piece
+constexpr uint32_t kMaxShownUnits = 3 * kMaxOpenKeys;  // a key shows at most 3 units
+char OpenKeys[kMaxOpenKeys];
+uint32_t OpenKeyCount;
+uint16_t Shown[kMaxShownUnits];
+uint32_t ShownCount;
+
+void ForgetOpenKeys() {
+  OpenKeyCount = 0;
+  ShownCount = 0;
+}
+
+// True when the context still ends with what the open keys show: nobody
+// emptied it, typed into it with another layout or cut it since.
+bool ContextEndsWithShown(const uint16_t* context, uint32_t length) {
+  if (ShownCount == 0 || ShownCount > length) return false;
+  const uint16_t* tail = context + (length - ShownCount);
+  for (uint32_t i = 0; i < ShownCount; ++i) {
+    if (tail[i] != Shown[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length) {
+  *token_length = 1;
+  const auto c = static_cast<unsigned char>(keys[0]);
+  if (keys_length == 0 || c >= 128) return -1;
+  for (uint32_t at = kTokenIndex.first[c]; at < kTokenIndex.first[c + 1]; ++at) {
+    const int row = kTokenIndex.order[at];
+    const char* key = EwtsTable[row].key;
+    uint32_t i = 1;
+    while (key[i] != 0 && i < keys_length && key[i] == keys[i]) ++i;
+    if (key[i] == 0) {
+      *token_length = i;
+      return row;
+    }
+  }
+  return -1;
+}
+
+uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, uint32_t capacity) {
+  Rendering rendering{out, 0, capacity};
+  Cut cut;
+  for (uint32_t done = 0; done < keys_length;) {
+    Token tokens[kMaxTextKeys];
+    const uint32_t piece = keys_length - done < kMaxTextKeys ? keys_length - done : kMaxTextKeys;
+    const uint32_t count = Tokenize(keys + done, piece, tokens);
+    ConvertTokens(tokens, count, rendering, &cut);
+    done += piece;
+  }
+  return rendering.length;
+}
+
+void ResetEwtsState() {
+  ForgetOpenKeys();
+}
+
+void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                   uint32_t* count) {
+  *count = 0;
+  output[0] = 0;
+  const char ch = KeyToAscii(shift, scan);
+  if (ch == 0) return;
+
+  const uint32_t length = TextLength(context);
+  if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
+  // A syllable this long is no Tibetan: what it shows stays, and the key
+  // starts afresh.
+  if (OpenKeyCount == kMaxOpenKeys) ForgetOpenKeys();
+  OpenKeys[OpenKeyCount++] = ch;
+
+  Token tokens[kMaxOpenKeys];
+  const uint32_t token_count = Tokenize(OpenKeys, OpenKeyCount, tokens);
+  uint16_t units[kMaxShownUnits];
+  Rendering rendering{units, 0, kMaxShownUnits};
+  Cut cut;
+  ConvertTokens(tokens, token_count, rendering, &cut);
+
+  // Erase what differs from the new conversion and type the rest, at most
+  // kMaxOutputUnits units; what does not fit is typed by the next key.
+  uint32_t same = 0;
+  while (same < ShownCount && same < rendering.length && Shown[same] == units[same]) ++same;
+  uint32_t typed = rendering.length - same;
+  if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
+  *count = ShownCount - same;
+  TruncateEnd(context, length, *count);
+  for (uint32_t i = 0; i < typed; ++i) {
+    output[i] = units[same + i];
+    Shown[same + i] = units[same + i];
+  }
+  output[typed] = 0;
+  ShownCount = same + typed;
+  AppendToContext(context, output);
+
+  // Keys before a cut are settled: drop them, and what they show, from the
+  // open syllable.
+  if (cut.keys > 0 && cut.units <= ShownCount) {
+    for (uint32_t i = cut.keys; i < OpenKeyCount; ++i) OpenKeys[i - cut.keys] = OpenKeys[i];
+    OpenKeyCount -= cut.keys;
+    for (uint32_t i = cut.units; i < ShownCount; ++i) Shown[i - cut.units] = Shown[i];
+    ShownCount -= cut.units;
+  }
+}
+
+}  // namespace varnex
