@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/ensure-packages.sh
+scripts/ensure-oracle.sh
 
 echo "==== clang-format ===="
 scripts/check-format.sh
