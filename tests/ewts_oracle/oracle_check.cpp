@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "tools/typist.h"
+#include "tools/utf8.h"
 
 namespace {
+
+using namespace varnex;
 
 constexpr int32_t kEwts = 2;
 

@@ -23,6 +23,10 @@ check "acip phrase" "བཀྲ་ཤིས་བདེ་ལེགས།" "$("$t
 check "layout= form" "$(printf '\u0F62\u0F99')" "$("$tool" --layout=acip rnya)"
 check "acip trace" "$(printf 'r\t0\tU+0F62 U+0F84\tU+0F62 U+0F84\nn\t1\tU+0FA3 U+0F84\tU+0F62 U+0FA3 U+0F84\ny\t2\tU+0F99 U+0F84\tU+0F62 U+0F99 U+0F84')" \
   "$("$tool" --trace --layout acip rny)"
+check "ewts phrase" "བཀྲ་ཤིས་བདེ་ལེགས།" "$("$tool" --layout ewts "bkra shis bde legs/")"
+check "ewts trace: letters side by side until the vowel stacks them" \
+  "$(printf 'r\t0\tU+0F62\tU+0F62\ng\t0\tU+0F42\tU+0F62 U+0F42\ny\t0\tU+0F61\tU+0F62 U+0F42 U+0F61\na\t2\tU+0F92 U+0FB1\tU+0F62 U+0F92 U+0FB1')" \
+  "$("$tool" --trace --layout ewts rgya)"
 check "space and Enter in the trace" "$(printf 'g\t0\tU+0F42\tU+0F42\nspace\t0\tU+0F0B\tU+0F42 U+0F0B\nEnter\t0\t\t\n/\t0\tU+0F0D\tU+0F0D')" \
   "$(printf 'g \n/' | "$tool" --trace)"
 check "standard input, newline as Enter" "e0bd800a0a" "$(printf 'k\n' | "$tool" | od -An -tx1 | tr -d ' \n')"
@@ -44,7 +48,7 @@ check "invalid UTF-8: message" "varnex-type: invalid UTF-8 at byte 3" "$(cat /tm
 check "unknown option: status" "2" "$status"
 grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown option: usage" "0" "$?"
 
-"$tool" --layout ewts k >/dev/null 2>/tmp/varnex-type-err.$$; status=$?
+"$tool" --layout wylie k >/dev/null 2>/tmp/varnex-type-err.$$; status=$?
 check "unknown layout: status" "2" "$status"
 grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown layout: usage" "0" "$?"
 
