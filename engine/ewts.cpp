@@ -461,13 +461,16 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   ShownCount = same + typed;
   AppendToContext(context, output);
 
-  // Keys before a cut are settled: drop them, and what they show, from the
-  // open syllable.
+  // Keys before a cut are settled: the syllable they belong to has ended, so
+  // they leave the open keys, and what they show leaves the context, as a
+  // tsheg or shad ends the syllable for the other composers.
   if (cut.keys > 0 && cut.units <= ShownCount) {
     for (uint32_t i = cut.keys; i < OpenKeyCount; ++i) OpenKeys[i - cut.keys] = OpenKeys[i];
     OpenKeyCount -= cut.keys;
     for (uint32_t i = cut.units; i < ShownCount; ++i) Shown[i - cut.units] = Shown[i];
     ShownCount -= cut.units;
+    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Shown[i];
+    context[ShownCount] = 0;
   }
 }
 

@@ -14,6 +14,7 @@ namespace varnex::test {
 
 inline constexpr int32_t kJola = 0;
 inline constexpr int32_t kAcip = 1;
+inline constexpr int32_t kEwts = 2;
 
 inline std::string Hex(std::u16string_view units) {
   return FormatUnits(units, "");
