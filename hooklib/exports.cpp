@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "engine/acip.h"
+#include "engine/ewts.h"
 #include "engine/jola.h"
 #include "engine/translator.h"
 #include "hooklib/library_internals.h"
@@ -121,4 +122,9 @@ void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* o
 void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                     uint32_t* count) {
   ConvertToJola(shift, scan, context, output, count);
+}
+
+void XConvertToEWTS(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                    uint32_t* count) {
+  ConvertToEwts(shift, scan, context, output, count);
 }

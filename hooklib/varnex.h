@@ -1,5 +1,6 @@
 // Public interface of the hook library Varnex.dll, for the keyboard manager.
-// All seven functions are exported under these plain, undecorated names.
+// All eight functions (the seven of the manager and XConvertToEWTS) are
+// exported under these plain, undecorated names.
 #pragma once
 
 #include <stdint.h>
@@ -21,7 +22,7 @@ VARNEX_API int32_t InstallMsgHook(void);
 VARNEX_API int32_t ReleaseMsgHook(void);
 // 1 = keys pass unchanged (English typing), 0 = Tibetan input active.
 VARNEX_API int32_t ByPass(void);
-// 0 = JOLA direct layout, 1 = ACIP; stored unchecked.
+// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS; stored unchecked.
 VARNEX_API void SetKbdType(int32_t kbd_type);
 // 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock; stored unchecked, then the
 // bypass flag follows that key's light and KbdStateMessage is broadcast.
@@ -31,6 +32,9 @@ VARNEX_API void SetActivationKey(int32_t activation_key);
 VARNEX_API void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                uint32_t* count);
 VARNEX_API void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                               uint32_t* count);
+// The EWTS composer, beside the seven: the same call.
+VARNEX_API void XConvertToEWTS(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                uint32_t* count);
 
 #ifdef __cplusplus

@@ -14,6 +14,8 @@ const char16_t* LayoutName(int32_t kbd_type) {
       return u"JOLA";
     case 1:
       return u"ACIP";
+    case 2:
+      return u"EWTS";
     default:
       return u"";
   }
@@ -91,8 +93,20 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
     }
     return;
   }
-  if (kbd_type != 0 && kbd_type != 1) return;
-  const ComposerFunction compose = kbd_type == 0 ? sources.jola : sources.acip;
+  ComposerFunction compose;
+  switch (kbd_type) {
+    case 0:
+      compose = sources.jola;
+      break;
+    case 1:
+      compose = sources.acip;
+      break;
+    case 2:
+      compose = sources.ewts;
+      break;
+    default:
+      return;
+  }
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
     const uint32_t scan = static_cast<uint32_t>(button - kKeyButtonBase);
     uint16_t output[kComposerOutputUnits] = {};
@@ -119,11 +133,11 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
 KbdTypeChecks ChecksForKbdType(int32_t kbd_type) {
   switch (kbd_type) {
     case 1:
-      return {false, true};
+      return {false, true, false};
     case 2:
-      return {false, false};
+      return {false, false, true};
     default:
-      return {true, false};
+      return {true, false, false};
   }
 }
 

@@ -16,8 +16,9 @@ enum KeyboardView : int32_t { kNormalView = 0, kShiftView = 1 };
 inline constexpr size_t kTitleUnits = 128;
 
 // "Keyboard : <mode>[ - <layout>] (<view>)    Activation Key : <key>", where the
-// mode is "English" while bypass is nonzero, the layout name is empty for a
-// keyboard type other than 0 or 1 and the key name empty outside 0 to 2.
+// mode is "English" while bypass is nonzero, the layout name (JOLA, ACIP,
+// EWTS) is empty for a keyboard type other than 0 to 2 and the key name empty
+// outside 0 to 2.
 // Returns the title's length in units (without the terminator).
 size_t BuildTitle(int32_t bypass, int32_t kbd_type, int32_t activation_key, int32_t view,
                   uint16_t (&title)[kTitleUnits]);
@@ -37,7 +38,8 @@ inline constexpr int kCombiningMarkCount = 31;
 extern const uint16_t CombiningMarks[kCombiningMarkCount];
 bool IsCombiningMark(uint16_t unit);
 
-// The composer call of the hook library (XConvertToJOLA, XConvertToACIP).
+// The composer call of the hook library (XConvertToJOLA, XConvertToACIP,
+// XConvertToEWTS).
 using ComposerFunction = varnex::Composer*;
 using EnglishFunction = char (*)(int32_t shift, uint32_t scan);
 // Receives a new caption for a key button; buttons not passed keep theirs.
@@ -46,6 +48,7 @@ using CaptionSink = void (*)(void* sink_context, int button_id, const uint16_t* 
 struct LabelSources {
   ComposerFunction jola;
   ComposerFunction acip;
+  ComposerFunction ewts;
   EnglishFunction english;  // KeyToAscii
 };
 
@@ -56,16 +59,18 @@ inline constexpr size_t kComposerOutputUnits = 10;
 // Writes the captions of the key buttons 1111 to 1162 for the given mode,
 // keyboard type and shift view, calling the composer once per key with a fresh
 // empty context. In English mode the keys with an English character get it; in
-// Tibetan mode with type 0 or 1 a key gets the composer's text ("." in front of
-// a combining mark) or, when the composer gives nothing, a single space; with
-// any other type nothing changes.
+// Tibetan mode with type 0, 1 or 2 a key gets the composer's text ("." in front
+// of a combining mark) or, when the composer gives nothing, a single space;
+// with any other type nothing changes.
 void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
                     CaptionSink sink, void* sink_context);
 
-// Check marks of the layout items: ACIP for 1, neither for 2, JOLA otherwise.
+// Check marks of the layout items: ACIP for 1, EWTS for 2, JOLA for 0 and any
+// other value (which the hook library types as JOLA).
 struct KbdTypeChecks {
   bool jola;
   bool acip;
+  bool ewts;
 };
 KbdTypeChecks ChecksForKbdType(int32_t kbd_type);
 

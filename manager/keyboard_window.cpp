@@ -100,6 +100,9 @@ void OnCommand(HWND window, WORD command) {
     case IDM_LAYOUT_ACIP:
       ChooseKbdType(window, 1);
       break;
+    case IDM_LAYOUT_EWTS:
+      ChooseKbdType(window, 2);
+      break;
     case IDM_KEY_SCROLL_LOCK:
       ChooseActivationKey(window, 0);
       break;
@@ -133,7 +136,7 @@ void UpdateTitle(HWND window, int32_t view) {
 }
 
 void UpdateKeyLabels(HWND window, int32_t view) {
-  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, KeyToAscii};
+  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, XConvertToEWTS, KeyToAscii};
   BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window);
 }
 
@@ -151,6 +154,7 @@ void ApplyKbdType(HMENU menu) {
   const KbdTypeChecks checks = ChecksForKbdType(KbdType);
   Check(menu, IDM_LAYOUT_JOLA, checks.jola);
   Check(menu, IDM_LAYOUT_ACIP, checks.acip);
+  Check(menu, IDM_LAYOUT_EWTS, checks.ewts);
 }
 
 void RefreshKeyboardWindow(HWND window) {

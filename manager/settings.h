@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0 = JOLA direct layout, 1 = ACIP.
+// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS; stored and loaded as it is
+// (the hook library types any other value as JOLA).
 extern int32_t KbdType;
 // 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock.
 extern int32_t ActivationKey;

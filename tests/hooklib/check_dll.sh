@@ -1,6 +1,6 @@
 #!/bin/bash
-# Checks the built Varnex.dll from its PE headers: the seven exports by their
-# plain names and nothing else, imports from kernel32 and user32 only, the
+# Checks the built Varnex.dll from its PE headers: the seven exports and
+# XConvertToEWTS by their plain names and nothing else, imports from kernel32 and user32 only, the
 # section .SHARDAT shared, and a size that stays small (it enters every GUI
 # process).
 #   check_dll.sh OBJDUMP DLL
@@ -15,7 +15,7 @@ grep -A1 ' \.SHARDAT ' <<<"$headers" | grep -q 'READONLY' && fail ".SHARDAT is r
 
 private=$("$objdump" -p "$dll")
 exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$private" | awk '/\[/ && NR > 1 {print $NF}' | sort | paste -sd' ')
-want="ByPass InstallMsgHook ReleaseMsgHook SetActivationKey SetKbdType XConvertToACIP XConvertToJOLA"
+want="ByPass InstallMsgHook ReleaseMsgHook SetActivationKey SetKbdType XConvertToACIP XConvertToEWTS XConvertToJOLA"
 [ "$exports" = "$want" ] || fail "exports are '$exports', want '$want'"
 
 imports=$(awk '/DLL Name:/ {print toupper($3)}' <<<"$private" | sort | paste -sd' ')

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/acip.h"
+#include "engine/ewts.h"
 #include "engine/jola.h"
 #include "engine/keytable.h"
 
@@ -39,8 +40,10 @@ TEST(Title, FullTextsOfTheCommonStates) {
             u"Keyboard : English (Normal)    Activation Key : Scroll Lock");
   EXPECT_EQ(Title(0, 1, 2, kShiftView),
             u"Keyboard : Tibetan - ACIP (Shift)    Activation Key : Caps Lock");
+  EXPECT_EQ(Title(0, 2, 1, kNormalView),
+            u"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Num Lock");
   // No layout name: two spaces before the view; no key name: ends with " : ".
-  EXPECT_EQ(Title(0, 2, 7, kNormalView), u"Keyboard : Tibetan -  (Normal)    Activation Key : ");
+  EXPECT_EQ(Title(0, 3, 7, kNormalView), u"Keyboard : Tibetan -  (Normal)    Activation Key : ");
 }
 
 TEST(Title, EveryCombinationOfModeLayoutViewAndKey) {
@@ -50,9 +53,10 @@ TEST(Title, EveryCombinationOfModeLayoutViewAndKey) {
     const char16_t* text;
   };
   const Mode modes[] = {
-      {1, 0, u"English"},    {1, 1, u"English"},        {1, 2, u"English"},
-      {-1, 9, u"English"},   {0, 0, u"Tibetan - JOLA"}, {0, 1, u"Tibetan - ACIP"},
-      {0, 2, u"Tibetan - "}, {0, -1, u"Tibetan - "},    {0, 1000, u"Tibetan - "},
+      {1, 0, u"English"},        {1, 1, u"English"},        {1, 2, u"English"},
+      {-1, 9, u"English"},       {0, 0, u"Tibetan - JOLA"}, {0, 1, u"Tibetan - ACIP"},
+      {0, 2, u"Tibetan - EWTS"}, {0, 3, u"Tibetan - "},     {0, -1, u"Tibetan - "},
+      {0, 1000, u"Tibetan - "},
   };
   const std::pair<int32_t, const char16_t*> keys[] = {
       {0, u"Scroll Lock"}, {1, u"Num Lock"}, {2, u"Caps Lock"}, {3, u""}, {-1, u""}};
@@ -95,14 +99,17 @@ void Collect(void* captions, int button, const uint16_t* caption) {
 
 Captions Labels(int32_t bypass, int32_t kbd_type, int32_t view) {
   Captions captions;
-  const LabelSources sources = {ConvertToJola, ConvertToAcip, KeyToAscii};
+  const LabelSources sources = {ConvertToJola, ConvertToAcip, ConvertToEwts, KeyToAscii};
   BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions);
   return captions;
 }
 
 class KeyLabels : public ::testing::Test {
  protected:
-  void SetUp() override { ResetAcipState(); }
+  void SetUp() override {
+    ResetAcipState();
+    ResetEwtsState();
+  }
 };
 
 // The buttons of scan codes 14, 15, 28, 29 and 42 (BS, TAB, Enter, both
@@ -227,8 +234,29 @@ TEST_F(KeyLabels, AcipSlashKeyAlternatesItsBracketAtEachLabelling) {
   EXPECT_EQ(Labels(0, 1, kNormalView).at(1162), u"\u0F3C");
 }
 
+TEST_F(KeyLabels, EwtsShowsEachKeyAsTheStartOfASyllable) {
+  for (int32_t view : {kNormalView, kShiftView}) {
+    const Captions captions = Labels(0, 2, view);
+    EXPECT_EQ(captions.size(), 47u);
+    for (const auto& [button, caption] : captions) {
+      EXPECT_TRUE(HasKey(button)) << button;
+      EXPECT_FALSE(caption.empty()) << button;
+    }
+  }
+  const Captions normal = Labels(0, 2, kNormalView);
+  const Captions shifted = Labels(0, 2, kShiftView);
+  EXPECT_EQ(normal.at(1146), u"\u0F40");        // k
+  EXPECT_EQ(normal.at(1132), u"\u0F68\u0F72");  // i on LETTER A
+  EXPECT_EQ(normal.at(1162), u"\u0F0D");        // / twice the same: no toggle
+  EXPECT_EQ(Labels(0, 2, kNormalView).at(1162), u"\u0F0D");
+  EXPECT_EQ(normal.at(1111), u"\u0F21");         // 1: Tibetan digit one
+  EXPECT_EQ(normal.at(1125), u"q");              // no token: as typed
+  EXPECT_EQ(shifted.at(1159), u"M");             // a mark with no stack before it
+  EXPECT_EQ(shifted.at(1139), u"\u0F68\u0F71");  // A
+}
+
 TEST_F(KeyLabels, TibetanModeWithAnUnknownLayoutChangesNothing) {
-  for (int32_t kbd_type : {2, -1, 7}) {
+  for (int32_t kbd_type : {3, -1, 7}) {
     EXPECT_TRUE(Labels(0, kbd_type, kNormalView).empty()) << kbd_type;
     EXPECT_TRUE(Labels(0, kbd_type, kShiftView).empty()) << kbd_type;
   }
@@ -250,14 +278,16 @@ TEST(CombiningMarks, HoldsTheThirtyOneMarks) {
 }
 
 TEST(MenuChecks, LayoutItems) {
+  // Values the library does not know are typed as JOLA, so JOLA is checked.
   const std::pair<int32_t, KbdTypeChecks> cases[] = {
-      {0, {true, false}}, {1, {false, true}},  {2, {false, false}},
-      {3, {true, false}}, {-1, {true, false}},
+      {0, {true, false, false}}, {1, {false, true, false}},  {2, {false, false, true}},
+      {3, {true, false, false}}, {-1, {true, false, false}},
   };
   for (const auto& [kbd_type, expected] : cases) {
     const KbdTypeChecks checks = ChecksForKbdType(kbd_type);
     EXPECT_EQ(checks.jola, expected.jola) << kbd_type;
     EXPECT_EQ(checks.acip, expected.acip) << kbd_type;
+    EXPECT_EQ(checks.ewts, expected.ewts) << kbd_type;
   }
 }
 

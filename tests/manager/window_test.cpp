@@ -216,21 +216,22 @@ TEST_F(KeyboardWindow, EnglishModeAndTheShiftAndNormalButtons) {
 TEST_F(KeyboardWindow, StoredSettingsSetTheChecksAndTheTitle) {
   struct Case {
     int32_t kbd_type, activation_key;
-    bool jola, acip, scroll, num, caps;
+    bool jola, acip, ewts, scroll, num, caps;
     const wchar_t* title;
   };
   const Case cases[] = {
-      {1, 1, false, true, false, true, false,
+      {1, 1, false, true, false, false, true, false,
        L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Num Lock"},
-      {0, 2, true, false, false, false, true,
+      {0, 2, true, false, false, false, false, true,
        L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Caps Lock"},
-      {2, 2, false, false, false, false, true,
-       L"Keyboard : Tibetan -  (Normal)    Activation Key : Caps Lock"},
-      {5, 0, true, false, true, false, false,
+      {2, 2, false, false, true, false, false, true,
+       L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Caps Lock"},
+      // An unknown layout: JOLA is checked (the library types JOLA), none named.
+      {5, 0, true, false, false, true, false, false,
        L"Keyboard : Tibetan -  (Normal)    Activation Key : Scroll Lock"},
       // No key is checked and none named; the mode is the library's choice.
-      {0, 7, true, false, false, false, false, nullptr},
-      {0, -1, true, false, false, false, false, nullptr},
+      {0, 7, true, false, false, false, false, false, nullptr},
+      {0, -1, true, false, false, false, false, false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.kbd_type << " key " << c.activation_key);
@@ -249,11 +250,15 @@ TEST_F(KeyboardWindow, StoredSettingsSetTheChecksAndTheTitle) {
     }
     EXPECT_EQ(Checked(window_, IDM_LAYOUT_JOLA), c.jola);
     EXPECT_EQ(Checked(window_, IDM_LAYOUT_ACIP), c.acip);
+    EXPECT_EQ(Checked(window_, IDM_LAYOUT_EWTS), c.ewts);
     EXPECT_EQ(Checked(window_, IDM_KEY_SCROLL_LOCK), c.scroll);
     EXPECT_EQ(Checked(window_, IDM_KEY_NUM_LOCK), c.num);
     EXPECT_EQ(Checked(window_, IDM_KEY_CAPS_LOCK), c.caps);
     if (c.kbd_type == 1) {
       EXPECT_EQ(DlgItemText(window_, 1125), L" ") << "no ACIP text for q";
+    } else if (c.kbd_type == 2) {
+      EXPECT_EQ(DlgItemText(window_, 1125), L"q") << "q is no EWTS token: typed as it is";
+      EXPECT_EQ(DlgItemText(window_, 1132), L"\u0F68\u0F72") << "i on LETTER A";
     } else if (c.kbd_type != 0) {
       EXPECT_EQ(DlgItemText(window_, 1125), L"") << "labels untouched";
     }
@@ -277,9 +282,19 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   Command(IDM_LAYOUT_ACIP);  // the layout in force still rewrites title and labels
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
+  Command(IDM_LAYOUT_EWTS);
+  EXPECT_EQ(KbdType, 2);
+  EXPECT_EQ(MappedSharedState()->kbd_type, 2) << "passed to the hook library at once";
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
+  EXPECT_EQ(DlgItemText(window_, 1139), L"\u0F68") << "the a key: LETTER A";
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_EWTS));
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_ACIP));
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
   Command(IDM_LAYOUT_JOLA);
   EXPECT_EQ(KbdType, 0);
   EXPECT_EQ(WindowText(window_), kTibetanTitle);
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_EWTS));
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_JOLA));
 
