@@ -8,7 +8,7 @@
 //              or a huge scan code 0xFFFFFF00 | a when op & 0x40
 //     8        left-button press (a even) or double click (a odd)
 //     9        any other message
-//     10       keyboard type := (int8_t)a      (1 = ACIP, anything else JOLA)
+//     10       keyboard type := (int8_t)a      (1 ACIP, 2 EWTS, anything else JOLA)
 //     11       bypass flag := (int8_t)a        (0 = Tibetan input)
 //     12       activation-key selector := a % 5
 //     13       another process holds the busy flag (a odd) or not (a even)

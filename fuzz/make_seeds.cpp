@@ -58,6 +58,31 @@ int main(int argc, char** argv) {
   Type(acip, kAcipProse);
   seeds.emplace_back("acip-prose", acip);
 
+  Bytes ewts;
+  Step(ewts, kSetKbdType, 2);
+  Type(ewts, kEwtsProse);
+  seeds.emplace_back("ewts-prose", ewts);
+
+  // EWTS: stacks that wait for their vowel, Sanskrit, marks, "+", "." and
+  // tokens that begin as characters of their own; a syllable too long to
+  // keep open; switches to the other layouts in the middle of a syllable.
+  Bytes ewts_edges;
+  Step(ewts_edges, kSetKbdType, 2);
+  Type(ewts_edges, "bsgrubs brlabs g.yag k+Sha dz+ha -d+h oM a~M` hU~M kaH ka? k^a ka// 0123 ");
+  Type(ewts_edges, std::string(40, 'r'));
+  Type(ewts_edges, "gya r");
+  Step(ewts_edges, kSetKbdType, 1);
+  Type(ewts_edges, "g");
+  Step(ewts_edges, kSetKbdType, 2);
+  Type(ewts_edges, "ya -");
+  Step(ewts_edges, kLeftButton, 0);
+  Type(ewts_edges, "sh ~");
+  Step(ewts_edges, kSetKbdType, 0);
+  Type(ewts_edges, "a");
+  Step(ewts_edges, kSetKbdType, 2);
+  Type(ewts_edges, "M`");
+  seeds.emplace_back("ewts-edges", ewts_edges);
+
   // Layout switches in the middle of syllables and growing tokens.
   Bytes mixed;
   Step(mixed, kSetKbdType, 1);

@@ -12,6 +12,7 @@
 
 #include "engine/acip.h"
 #include "engine/context.h"
+#include "engine/ewts.h"
 #include "engine/translator.h"
 #include "fuzz/event_stream.h"
 #include "tools/typist.h"
@@ -90,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A freshly loaded process.
   ResetSyllableContext();
   ResetAcipState();
+  ResetEwtsState();
   ModelEditor editor;
 
   for (size_t at = 0; at + kStepBytes <= size; at += kStepBytes, ++editor.step) {
