@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/acip.h"
+#include "engine/ewts.h"
 
 namespace varnex {
 
@@ -32,6 +33,7 @@ std::vector<KeyStroke> TranslatedKeyStrokesFor(std::string_view text) {
 void ResetProcessState() {
   ResetSyllableContext();
   ResetAcipState();
+  ResetEwtsState();
 }
 
 }  // namespace varnex

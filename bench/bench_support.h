@@ -34,7 +34,7 @@ class CountingHost final : public ModelHost {
   void ReplaceKeyUp() override { ++replaced_key_ups; }
 };
 
-// A fresh process: empty syllable context and ACIP composer state.
+// A fresh process: empty syllable context and fresh composer state.
 void ResetProcessState();
 
 // One key straight to a composer, as the translator calls it; Enter empties the

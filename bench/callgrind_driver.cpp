@@ -12,6 +12,7 @@
 #include "bench/bench_support.h"
 #include "bench/typing_streams.h"
 #include "engine/acip.h"
+#include "engine/ewts.h"
 #include "engine/jola.h"
 #ifdef VARNEX_HAVE_M17N
 #include "bench/m17n_session.h"
@@ -26,10 +27,13 @@ enum class Scenario {
   EnglishLetter,
   TranslatedKeyDownJola,
   TranslatedKeyDownAcip,
+  TranslatedKeyDownEwts,
   KeystrokeJola,
   KeystrokeAcip,
+  KeystrokeEwts,
   ComposeJola,
   ComposeAcip,
+  ComposeEwts,
   KeystrokeM17n,
 };
 
@@ -47,12 +51,17 @@ constexpr ScenarioName kScenarios[] = {
      "TranslateKeyEvent, translated key-down, JOLA prose"},
     {"translated-acip", Scenario::TranslatedKeyDownAcip,
      "TranslateKeyEvent, translated key-down, ACIP prose"},
+    {"translated-ewts", Scenario::TranslatedKeyDownEwts,
+     "TranslateKeyEvent, translated key-down, EWTS prose"},
     {"keystroke-jola", Scenario::KeystrokeJola,
      "TranslateKeyEvent, key-down and key-up, JOLA prose"},
     {"keystroke-acip", Scenario::KeystrokeAcip,
      "TranslateKeyEvent, key-down and key-up, ACIP prose"},
+    {"keystroke-ewts", Scenario::KeystrokeEwts,
+     "TranslateKeyEvent, key-down and key-up, EWTS prose"},
     {"compose-jola", Scenario::ComposeJola, "XConvertToJOLA, one key of the JOLA prose"},
     {"compose-acip", Scenario::ComposeAcip, "XConvertToACIP, one key of the ACIP prose"},
+    {"compose-ewts", Scenario::ComposeEwts, "XConvertToEWTS, one key of the EWTS prose"},
     {"m17n-ewts", Scenario::KeystrokeM17n,
      "m17n bo-ewts, minput_filter/minput_lookup, one key of the EWTS prose"},
 };
@@ -101,6 +110,7 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
     }
     case Scenario::TranslatedKeyDownJola:
     case Scenario::TranslatedKeyDownAcip:
+    case Scenario::TranslatedKeyDownEwts:
       Repeat(calls, keys.size(), [&](size_t i) {
         const KeyEvent event{KeyEventKind::KeyDown, keys[i].virtual_key, keys[i].scan_code,
                              keys[i].shift, false};
@@ -109,6 +119,7 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
       break;
     case Scenario::KeystrokeJola:
     case Scenario::KeystrokeAcip:
+    case Scenario::KeystrokeEwts:
       Repeat(calls, keys.size(), [&](size_t i) { PressKey(keys[i], host); });
       break;
     case Scenario::ComposeJola:
@@ -116,6 +127,9 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
       break;
     case Scenario::ComposeAcip:
       Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToAcip, keys[i]); });
+      break;
+    case Scenario::ComposeEwts:
+      Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToEwts, keys[i]); });
       break;
     case Scenario::KeystrokeM17n:
 #ifdef VARNEX_HAVE_M17N
@@ -166,6 +180,15 @@ int main(int argc, char** argv) {
     case Scenario::ComposeAcip:
       work.keys = KeyStrokesFor(kAcipProse);
       work.host.settings.kbd_type = 1;
+      break;
+    case Scenario::TranslatedKeyDownEwts:
+      work.keys = TranslatedKeyStrokesFor(kEwtsProse);
+      work.host.settings.kbd_type = 2;
+      break;
+    case Scenario::KeystrokeEwts:
+    case Scenario::ComposeEwts:
+      work.keys = KeyStrokesFor(kEwtsProse);
+      work.host.settings.kbd_type = 2;
       break;
     case Scenario::KeystrokeM17n:
 #ifdef VARNEX_HAVE_M17N

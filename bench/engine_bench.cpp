@@ -1,4 +1,4 @@
-// Speed of the keystroke translator and both composers on the paths the hook
+// Speed of the keystroke translator and the composers on the paths the hook
 // takes: every message, keys that pass, and keys typed as Tibetan.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include "bench/bench_support.h"
 #include "bench/typing_streams.h"
 #include "engine/acip.h"
+#include "engine/ewts.h"
 #include "engine/jola.h"
 
 using namespace varnex;
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int32_t kJola = 0;
 constexpr int32_t kAcip = 1;
+constexpr int32_t kEwts = 2;
 
 // Every message that any GUI thread retrieves takes this path.
 void BM_TranslateNonKeyMessage(benchmark::State& state) {
@@ -55,6 +57,7 @@ void BM_TranslateTranslatedKeyDown(benchmark::State& state, int32_t kbd_type, co
 }
 BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, jola, kJola, kJolaProse);
 BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, acip, kAcip, kAcipProse);
+BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, ewts, kEwts, kEwtsProse);
 
 // A composer over the whole prose per iteration, called as the translator
 // calls it; Enter empties the context as it does in an editor.
@@ -72,6 +75,7 @@ void BM_ComposeProse(benchmark::State& state, Composer compose, const char* pros
 }
 BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToJOLA, ConvertToJola, kJolaProse);
 BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToACIP, ConvertToAcip, kAcipProse);
+BENCHMARK_CAPTURE(BM_ComposeProse, XConvertToEWTS, ConvertToEwts, kEwtsProse);
 
 }  // namespace
 

@@ -63,6 +63,8 @@ void BM_VarnexTyping(benchmark::State& state, int32_t kbd_type, const char* pros
 }
 BENCHMARK_CAPTURE(BM_VarnexTyping, jola, 0, kJolaProse)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_VarnexTyping, acip, 1, kAcipProse)->Unit(benchmark::kMicrosecond);
+// The same keystrokes as m17n gets: EWTS is the scheme of both.
+BENCHMARK_CAPTURE(BM_VarnexTyping, ewts, 2, kEwtsProse)->Unit(benchmark::kMicrosecond);
 
 void BM_M17nBoEwtsTyping(benchmark::State& state) {
   minput_reset_ic(m17n.ic);
@@ -98,7 +100,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const double m17n_rate = Rate("BM_M17nBoEwtsTyping");
     std::printf("\nKeystrokes per second (median of the repetitions, this run):\n");
     std::printf("  m17n bo-ewts   %12.0f\n", m17n_rate);
-    for (const char* layout : {"jola", "acip"}) {
+    for (const char* layout : {"jola", "acip", "ewts"}) {
       const double rate = Rate(std::string("BM_VarnexTyping/") + layout);
       std::printf("  Varnex %-7s %12.0f   ratio Varnex/m17n %.1f\n", layout, rate,
                   m17n_rate > 0 ? rate / m17n_rate : 0.0);
@@ -116,9 +118,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // Types the whole prose once with each engine and reports how many
 // characters each leaves in the editor, to show that the work is the same.
 void PrintWorkCheck() {
-  int64_t varnex_units[2] = {0, 0};
-  const char* streams[2] = {kJolaProse, kAcipProse};
-  for (int32_t kbd_type = 0; kbd_type < 2; ++kbd_type) {
+  int64_t varnex_units[3] = {0, 0, 0};
+  const char* streams[3] = {kJolaProse, kAcipProse, kEwtsProse};
+  for (int32_t kbd_type = 0; kbd_type < 3; ++kbd_type) {
     ResetProcessState();
     QueueHost host;
     host.settings.kbd_type = kbd_type;
@@ -131,9 +133,10 @@ void PrintWorkCheck() {
   std::printf(
       "Characters typed for the whole prose (translated keys only): "
       "Varnex JOLA %lld from %zu keys, Varnex ACIP %lld from %zu keys, "
-      "m17n bo-ewts %d from %zu keys\n\n",
+      "Varnex EWTS %lld from %zu keys, m17n bo-ewts %d from %zu keys\n\n",
       static_cast<long long>(varnex_units[0]), std::strlen(kJolaProse),
-      static_cast<long long>(varnex_units[1]), std::strlen(kAcipProse), mtext_len(m17n.produced),
+      static_cast<long long>(varnex_units[1]), std::strlen(kAcipProse),
+      static_cast<long long>(varnex_units[2]), std::strlen(kEwtsProse), mtext_len(m17n.produced),
       m17n.keys.size());
   m17n.ClearProduced();
 }

@@ -147,10 +147,13 @@ constexpr uint32_t KeyLength(const char* key) {
 struct TokenIndex {
   uint8_t first[129] = {};  // rows of character c: order[first[c] .. first[c + 1])
   uint8_t order[kEwtsRows] = {};
+  uint8_t longest[128] = {};  // the longest key that starts with c (0: none)
+  uint8_t single[128] = {};   // the row whose key is c alone (kNoRow: none)
 };
 
 constexpr TokenIndex MakeTokenIndex() {
   TokenIndex index;
+  for (uint8_t& row : index.single) row = kNoRow;
   uint32_t next = 0;
   for (uint32_t c = 0; c < 128; ++c) {
     index.first[c] = static_cast<uint8_t>(next);
@@ -159,6 +162,8 @@ constexpr TokenIndex MakeTokenIndex() {
         const char* key = EwtsTable[row].key;
         if (static_cast<uint32_t>(key[0]) == c && KeyLength(key) == length) {
           index.order[next++] = static_cast<uint8_t>(row);
+          if (index.longest[c] < length) index.longest[c] = static_cast<uint8_t>(length);
+          if (length == 1) index.single[c] = static_cast<uint8_t>(row);
         }
       }
     }
@@ -191,6 +196,19 @@ struct Token {
   uint8_t key_length;
 };
 
+// One piece of the conversion: a stack, or a token outside any stack. Its
+// text depends on the tokens from first_token to last_examined only.
+struct Segment {
+  uint8_t first_token;
+  uint8_t end_token;      // one past its last token
+  uint8_t last_examined;  // the last token looked at (the token count: looked past the end)
+  uint8_t first_unit;     // where its text starts in the conversion
+  bool punctuation;
+  // A stack whose last step took its vowel: a later letter, vowel or
+  // punctuation starts a new piece; only "+", a mark or "." can change it.
+  bool vowel_last;
+};
+
 // Text under construction, cut silently at its capacity.
 struct Rendering {
   uint16_t* units;
@@ -205,20 +223,17 @@ struct Rendering {
   }
 };
 
-// Where the keys may be cut: the conversion after a finished punctuation
-// token does not depend on what came before it.
-struct Cut {
-  uint32_t keys = 0;
-  uint32_t units = 0;
-};
-
-uint32_t Tokenize(const char* keys, uint32_t keys_length, Token* tokens) {
+// Tokenizes keys (keys_length characters, the first at key offset start);
+// returns the number of tokens written to tokens and token_starts.
+uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token* tokens,
+                  uint8_t* token_starts) {
   uint32_t count = 0;
   for (uint32_t at = 0; at < keys_length;) {
     uint32_t length = 1;
     const int row = LookupEwtsToken(keys + at, keys_length - at, &length);
-    tokens[count++] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at],
-                       static_cast<uint8_t>(length)};
+    tokens[count] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at],
+                     static_cast<uint8_t>(length)};
+    token_starts[count++] = static_cast<uint8_t>(start + at);
     at += length;
   }
   return count;
@@ -237,6 +252,8 @@ class StackConverter {
     return i < count_ && tokens_[i].row == kNoRow && tokens_[i].character == character;
   }
   bool IsRow(uint32_t i, uint8_t row) const { return i < count_ && tokens_[i].row == row; }
+  uint32_t last_examined() const { return last_examined_; }
+  bool vowel_last() const { return vowel_last_; }
 
   // Converts the stack that starts at token i (a consonant or a vowel):
   // superscript, root, up to two subscripts, "+" joins, vowel, marks and a
@@ -296,7 +313,8 @@ class StackConverter {
         carets = 0;
       }
       const EwtsTableRow* sign = Row(i);
-      if (sign != nullptr && sign->kind == EwtsKind::Vowel) {
+      vowel_last_ = sign != nullptr && sign->kind == EwtsKind::Vowel;
+      if (vowel_last_) {
         if (out_.length == start_units) out_.Add(kLetterA);
         out_.Add(sign->text);
         vowel = true;
@@ -305,6 +323,7 @@ class StackConverter {
       if (!Is(i, '+')) break;
       ++i;
       plus = true;
+      vowel_last_ = false;  // what follows "+" joins the stack
       const EwtsTableRow* joined = Row(i);
       if (joined == nullptr || (joined->kind != EwtsKind::Vowel && joined->subjoined[0] == 0)) {
         break;
@@ -315,10 +334,12 @@ class StackConverter {
       if ((marks & mark->rules) == 0) out_.Add(mark->text);  // one mark of each class
       marks |= mark->rules;
     }
+    // The scan went no further than here: the stack depends on no later token.
+    last_examined_ = i < count_ ? i : count_;
     if (Is(i, '.')) ++i;
     if (consonants > 1 && !vowel && !plus) {
       out_.length = start_units;
-      out_.Add(Row(start)->text);
+      out_.Add(EwtsTable[tokens_[start].row].text);
       return start + 1;
     }
     return i;
@@ -332,48 +353,68 @@ class StackConverter {
   const Token* tokens_;
   uint32_t count_;
   Rendering& out_;
+  uint32_t last_examined_ = 0;
+  bool vowel_last_ = false;
 };
 
-// Converts tokens into out and reports the last place where the keys may be
-// cut: after a punctuation token other than a final "/", which may still
-// become "//".
-void ConvertTokens(const Token* tokens, uint32_t count, Rendering& out, Cut* cut) {
+// Converts tokens from index first on into out, whose units are counted from
+// first_unit on, and records each piece in segments; returns their number.
+uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint32_t first_unit,
+                       Rendering& out, Segment* segments) {
   StackConverter stacks(tokens, count, out);
-  uint32_t keys = 0;
-  for (uint32_t i = 0; i < count;) {
+  uint32_t pieces = 0;
+  for (uint32_t i = first; i < count;) {
+    Segment& segment = segments[pieces++];
+    segment.first_token = static_cast<uint8_t>(i);
+    segment.first_unit = static_cast<uint8_t>(first_unit + out.length);
+    segment.punctuation = false;
+    segment.vowel_last = false;
     const EwtsTableRow* row = stacks.Row(i);
     if (row != nullptr && (row->kind == EwtsKind::Consonant || row->kind == EwtsKind::Vowel)) {
       const uint32_t end = stacks.Convert(i);
-      for (; i < end; ++i) keys += tokens[i].key_length;
+      segment.end_token = static_cast<uint8_t>(end);
+      segment.last_examined = static_cast<uint8_t>(stacks.last_examined());
+      segment.vowel_last = stacks.vowel_last();
+      i = end;
       continue;
     }
     if (row != nullptr && row->kind == EwtsKind::Punctuation) {
       out.Add(row->text);
-      keys += tokens[i].key_length;
-      if (i + 1 < count || tokens[i].row != kRowShad) *cut = {keys, out.length};
+      segment.punctuation = true;
     } else if (row != nullptr) {  // a mark with no stack before it
       for (const char* c = row->key; *c != 0; ++c) out.Add(static_cast<uint16_t>(*c));
-      keys += tokens[i].key_length;
     } else {
       out.Add(static_cast<uint16_t>(static_cast<unsigned char>(tokens[i].character)));
-      keys += 1;
     }
+    segment.end_token = static_cast<uint8_t>(i + 1);
+    segment.last_examined = static_cast<uint8_t>(i);
     ++i;
   }
+  return pieces;
 }
 
-// The composer's per-process state: the keys of the open syllable, since the
-// last cut, and what they show on screen (the end of the context).
+// The composer's per-process state: the keys of the open syllable (since the
+// last cut), their tokens, the pieces of their conversion, the conversion
+// itself, and how much of it is on screen (the end of the context).
 constexpr uint32_t kMaxOpenKeys = 24;
+constexpr uint32_t kMaxRenderedUnits = 3 * kMaxOpenKeys;  // a key adds at most 3 units
 constexpr uint32_t kMaxTextKeys = 256;  // ConvertEwtsText converts longer texts piece by piece
-constexpr uint32_t kMaxShownUnits = 3 * kMaxOpenKeys;  // a key shows at most 3 units
 char OpenKeys[kMaxOpenKeys];
 uint32_t OpenKeyCount;
-uint16_t Shown[kMaxShownUnits];
-uint32_t ShownCount;
+Token Tokens[kMaxOpenKeys];
+uint8_t TokenStarts[kMaxOpenKeys];
+uint32_t TokenCount;
+Segment Segments[kMaxOpenKeys];
+uint32_t SegmentCount;
+uint16_t Rendered[kMaxRenderedUnits];
+uint32_t RenderedCount;
+uint32_t ShownCount;  // Rendered[0 .. ShownCount) is on screen
 
 void ForgetOpenKeys() {
   OpenKeyCount = 0;
+  TokenCount = 0;
+  SegmentCount = 0;
+  RenderedCount = 0;
   ShownCount = 0;
 }
 
@@ -383,9 +424,81 @@ bool ContextEndsWithShown(const uint16_t* context, uint32_t length) {
   if (ShownCount == 0 || ShownCount > length) return false;
   const uint16_t* tail = context + (length - ShownCount);
   for (uint32_t i = 0; i < ShownCount; ++i) {
-    if (tail[i] != Shown[i]) return false;
+    if (tail[i] != Rendered[i]) return false;
   }
   return true;
+}
+
+// Whether a token after a piece that ended at the end of the keys leaves the
+// piece as it was: punctuation and characters other than "+" and "." join no
+// stack, and after its vowel a stack takes only "+", marks and ".".
+bool CannotJoin(const Segment& segment, const Token& next) {
+  if (next.row == kNoRow) return next.character != '+' && next.character != '.';
+  const EwtsKind kind = EwtsTable[next.row].kind;
+  if (kind == EwtsKind::Punctuation) return true;
+  return segment.vowel_last && kind != EwtsKind::Mark;
+}
+
+// Tokenizes the open keys again from the first token that the new key can
+// change (a token decided with fewer than kMaxTokenBytes characters after its
+// start); returns the index of that token.
+uint32_t RetokenizeForNewKey() {
+  const uint32_t keys_before = OpenKeyCount - 1;
+  uint32_t first = TokenCount;
+  for (uint32_t t = TokenCount; t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
+    const uint32_t start = TokenStarts[t - 1];
+    const auto c = static_cast<unsigned char>(OpenKeys[start]);
+    if (c < 128 && start + kTokenIndex.longest[c] > keys_before) first = t - 1;
+  }
+  const uint32_t start = first < TokenCount ? TokenStarts[first] : keys_before;
+  TokenCount = first + Tokenize(OpenKeys + start, OpenKeyCount - start, start, Tokens + first,
+                                TokenStarts + first);
+  return first;
+}
+
+// The last place where the open keys may be cut: after a punctuation token
+// that is not the last one or is not a shad (which may still become "//").
+// The conversion after a cut does not depend on what came before it.
+// Looks at the segments from index from on: the ones before were there at the
+// last key and gave no cut then. Returns the segment index after the cut, or
+// 0 for none.
+uint32_t LastCut(uint32_t from) {
+  for (uint32_t j = SegmentCount; j > from; --j) {
+    const Segment& segment = Segments[j - 1];
+    if (!segment.punctuation) continue;
+    if (segment.end_token < TokenCount || Tokens[segment.first_token].row != kRowShad) return j;
+  }
+  return 0;
+}
+
+// Drops the segments before segment index cut, their tokens, keys and units.
+void DropSettled(uint32_t cut) {
+  if (cut == SegmentCount) {
+    ForgetOpenKeys();
+    return;
+  }
+  const uint32_t tokens = Segments[cut].first_token;
+  const uint32_t keys = TokenStarts[tokens];
+  const uint32_t units = Segments[cut].first_unit;
+  for (uint32_t i = keys; i < OpenKeyCount; ++i) OpenKeys[i - keys] = OpenKeys[i];
+  OpenKeyCount -= keys;
+  for (uint32_t i = tokens; i < TokenCount; ++i) {
+    Tokens[i - tokens] = Tokens[i];
+    TokenStarts[i - tokens] = static_cast<uint8_t>(TokenStarts[i] - keys);
+  }
+  TokenCount -= tokens;
+  for (uint32_t i = cut; i < SegmentCount; ++i) {
+    Segment segment = Segments[i];
+    segment.first_token = static_cast<uint8_t>(segment.first_token - tokens);
+    segment.end_token = static_cast<uint8_t>(segment.end_token - tokens);
+    segment.last_examined = static_cast<uint8_t>(segment.last_examined - tokens);
+    segment.first_unit = static_cast<uint8_t>(segment.first_unit - units);
+    Segments[i - cut] = segment;
+  }
+  SegmentCount -= cut;
+  for (uint32_t i = units; i < RenderedCount; ++i) Rendered[i - units] = Rendered[i];
+  RenderedCount -= units;
+  ShownCount -= units;
 }
 
 }  // namespace
@@ -394,6 +507,10 @@ int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_leng
   *token_length = 1;
   const auto c = static_cast<unsigned char>(keys[0]);
   if (keys_length == 0 || c >= 128) return -1;
+  if (keys_length == 1) {  // the usual case: the key just typed
+    const uint8_t row = kTokenIndex.single[c];
+    return row == kNoRow ? -1 : row;
+  }
   for (uint32_t at = kTokenIndex.first[c]; at < kTokenIndex.first[c + 1]; ++at) {
     const int row = kTokenIndex.order[at];
     const char* key = EwtsTable[row].key;
@@ -409,12 +526,13 @@ int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_leng
 
 uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, uint32_t capacity) {
   Rendering rendering{out, 0, capacity};
-  Cut cut;
   for (uint32_t done = 0; done < keys_length;) {
     Token tokens[kMaxTextKeys];
+    uint8_t starts[kMaxTextKeys];
+    Segment segments[kMaxTextKeys];
     const uint32_t piece = keys_length - done < kMaxTextKeys ? keys_length - done : kMaxTextKeys;
-    const uint32_t count = Tokenize(keys + done, piece, tokens);
-    ConvertTokens(tokens, count, rendering, &cut);
+    const uint32_t count = Tokenize(keys + done, piece, 0, tokens, starts);
+    ConvertTokens(tokens, count, 0, 0, rendering, segments);
     done += piece;
   }
   return rendering.length;
@@ -438,38 +556,56 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   if (OpenKeyCount == kMaxOpenKeys) ForgetOpenKeys();
   OpenKeys[OpenKeyCount++] = ch;
 
-  Token tokens[kMaxOpenKeys];
-  const uint32_t token_count = Tokenize(OpenKeys, OpenKeyCount, tokens);
-  uint16_t units[kMaxShownUnits];
-  Rendering rendering{units, 0, kMaxShownUnits};
-  Cut cut;
-  ConvertTokens(tokens, token_count, rendering, &cut);
+  // Convert again only from the first piece that looked at a changed token.
+  const uint32_t tokens_before = TokenCount;
+  const uint32_t changed = RetokenizeForNewKey();
+  uint32_t first = 0;
+  while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
+  // A piece that only looked past the end is kept when the new token cannot
+  // join it.
+  if (changed == tokens_before) {
+    while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
+  }
+  const uint32_t first_token = first < SegmentCount ? Segments[first].first_token
+                               : first > 0          ? Segments[first - 1].end_token
+                                                    : 0;
+  const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
+  uint16_t tail[kMaxRenderedUnits];
+  Rendering rendering{tail, 0, kMaxRenderedUnits - first_unit};
+  SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
+                                       Segments + first);
+  const uint32_t new_length = first_unit + rendering.length;
 
   // Erase what differs from the new conversion and type the rest, at most
   // kMaxOutputUnits units; what does not fit is typed by the next key.
-  uint32_t same = 0;
-  while (same < ShownCount && same < rendering.length && Shown[same] == units[same]) ++same;
-  uint32_t typed = rendering.length - same;
+  uint32_t same = ShownCount < first_unit ? ShownCount : first_unit;
+  while (same < ShownCount && same < new_length && Rendered[same] == tail[same - first_unit]) {
+    ++same;
+  }
+  for (uint32_t i = 0; i < rendering.length; ++i) Rendered[first_unit + i] = tail[i];
+  RenderedCount = new_length;
+  uint32_t typed = new_length - same;
   if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
   *count = ShownCount - same;
-  TruncateEnd(context, length, *count);
-  for (uint32_t i = 0; i < typed; ++i) {
-    output[i] = units[same + i];
-    Shown[same + i] = units[same + i];
-  }
+  for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
   output[typed] = 0;
   ShownCount = same + typed;
-  AppendToContext(context, output);
+  const uint32_t kept = length - *count;
+  if (kept + typed <= kContextMaxText) {
+    for (uint32_t i = 0; i <= typed; ++i) context[kept + i] = output[i];
+  } else {
+    TruncateEnd(context, length, *count);
+    AppendToContext(context, output);
+  }
 
   // Keys before a cut are settled: the syllable they belong to has ended, so
   // they leave the open keys, and what they show leaves the context, as a
   // tsheg or shad ends the syllable for the other composers.
-  if (cut.keys > 0 && cut.units <= ShownCount) {
-    for (uint32_t i = cut.keys; i < OpenKeyCount; ++i) OpenKeys[i - cut.keys] = OpenKeys[i];
-    OpenKeyCount -= cut.keys;
-    for (uint32_t i = cut.units; i < ShownCount; ++i) Shown[i - cut.units] = Shown[i];
-    ShownCount -= cut.units;
-    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Shown[i];
+  const uint32_t cut = LastCut(first > 0 ? first - 1 : 0);
+  const uint32_t cut_units = cut < SegmentCount ? Segments[cut].first_unit : RenderedCount;
+  if (cut > 0 && cut_units <= ShownCount) {
+    DropSettled(cut);
+    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Rendered[i];
     context[ShownCount] = 0;
   }
 }

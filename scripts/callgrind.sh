@@ -20,8 +20,9 @@ driver=$build/bench/varnex-callgrind-driver
 
 scenarios=("$@")
 if [ ${#scenarios[@]} -eq 0 ]; then
-  scenarios=(non-key english-letter translated-jola translated-acip keystroke-jola
-             keystroke-acip compose-jola compose-acip m17n-ewts)
+  scenarios=(non-key english-letter translated-jola translated-acip translated-ewts
+             keystroke-jola keystroke-acip keystroke-ewts compose-jola compose-acip compose-ewts
+             m17n-ewts)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
