@@ -134,6 +134,7 @@ namespace {
 constexpr uint16_t kLetterA = 0x0F68;
 constexpr uint16_t kSignTsaPhru = 0x0F39;  // what a caret "^" adds to its stack
 constexpr uint8_t kNoRow = 0xFF;
+constexpr uint8_t kEndRow = 0xFE;  // the token after the last one
 constexpr uint32_t kMaxTokenBytes = 4;
 
 constexpr uint32_t KeyLength(const char* key) {
@@ -189,7 +190,8 @@ constexpr uint8_t kRowCaret = static_cast<uint8_t>(RowOf("^"));
 constexpr uint8_t kRowShad = static_cast<uint8_t>(RowOf("/"));
 
 // One token of the typed keys: a row of EwtsTable, or a character that is no
-// token (row kNoRow), kept as it is.
+// token (row kNoRow), kept as it is. Token lists end with a kEndRow token, so
+// that looking one token ahead needs no bounds check.
 struct Token {
   uint8_t row;
   char character;
@@ -224,7 +226,8 @@ struct Rendering {
 };
 
 // Tokenizes keys (keys_length characters, the first at key offset start);
-// returns the number of tokens written to tokens and token_starts.
+// returns the number of tokens written to tokens and token_starts, and ends
+// tokens with the kEndRow token.
 uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token* tokens,
                   uint8_t* token_starts) {
   uint32_t count = 0;
@@ -236,6 +239,7 @@ uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token*
     token_starts[count++] = static_cast<uint8_t>(start + at);
     at += length;
   }
+  tokens[count] = {kEndRow, 0, 0};
   return count;
 }
 
@@ -246,12 +250,13 @@ class StackConverter {
 
   // The row of token i, or null for the end and for characters that are no token.
   const EwtsTableRow* Row(uint32_t i) const {
-    return i < count_ && tokens_[i].row != kNoRow ? &EwtsTable[tokens_[i].row] : nullptr;
+    const uint8_t row = tokens_[i].row;
+    return row < kEwtsRows ? &EwtsTable[row] : nullptr;
   }
   bool Is(uint32_t i, char character) const {
-    return i < count_ && tokens_[i].row == kNoRow && tokens_[i].character == character;
+    return tokens_[i].row == kNoRow && tokens_[i].character == character;
   }
-  bool IsRow(uint32_t i, uint8_t row) const { return i < count_ && tokens_[i].row == row; }
+  bool IsRow(uint32_t i, uint8_t row) const { return tokens_[i].row == row; }
   uint32_t last_examined() const { return last_examined_; }
   bool vowel_last() const { return vowel_last_; }
 
@@ -401,7 +406,7 @@ constexpr uint32_t kMaxRenderedUnits = 3 * kMaxOpenKeys;  // a key adds at most 
 constexpr uint32_t kMaxTextKeys = 256;  // ConvertEwtsText converts longer texts piece by piece
 char OpenKeys[kMaxOpenKeys];
 uint32_t OpenKeyCount;
-Token Tokens[kMaxOpenKeys];
+Token Tokens[kMaxOpenKeys + 1];
 uint8_t TokenStarts[kMaxOpenKeys];
 uint32_t TokenCount;
 Segment Segments[kMaxOpenKeys];
@@ -439,18 +444,39 @@ bool CannotJoin(const Segment& segment, const Token& next) {
   return segment.vowel_last && kind != EwtsKind::Mark;
 }
 
-// Tokenizes the open keys again from the first token that the new key can
-// change (a token decided with fewer than kMaxTokenBytes characters after its
-// start); returns the index of that token.
+// True when the length characters at keys are exactly a key of EwtsTable.
+bool IsKey(const char* keys, uint32_t length) {
+  const auto c = static_cast<unsigned char>(keys[0]);
+  if (c >= 128) return false;
+  for (uint32_t at = kTokenIndex.first[c]; at < kTokenIndex.first[c + 1]; ++at) {
+    const char* key = EwtsTable[kTokenIndex.order[at]].key;
+    uint32_t i = 1;
+    while (i < length && key[i] == keys[i]) ++i;
+    if (i == length && key[i] == 0) return true;
+  }
+  return false;
+}
+
+// Tokenizes the open keys again from the first token that the new key
+// changes; returns the index of that token. The longest-match token at a
+// position grows only when its characters up to the end, with the new key,
+// are a key themselves; tokens that started kMaxTokenBytes or more before the
+// new key are final.
 uint32_t RetokenizeForNewKey() {
   const uint32_t keys_before = OpenKeyCount - 1;
   uint32_t first = TokenCount;
   for (uint32_t t = TokenCount; t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
     const uint32_t start = TokenStarts[t - 1];
-    const auto c = static_cast<unsigned char>(OpenKeys[start]);
-    if (c < 128 && start + kTokenIndex.longest[c] > keys_before) first = t - 1;
+    if (IsKey(OpenKeys + start, OpenKeyCount - start)) first = t - 1;
   }
-  const uint32_t start = first < TokenCount ? TokenStarts[first] : keys_before;
+  if (first == TokenCount) {  // the usual case: the new key starts a token
+    const auto c = static_cast<unsigned char>(OpenKeys[keys_before]);
+    Tokens[TokenCount] = {c < 128 ? kTokenIndex.single[c] : kNoRow, static_cast<char>(c), 1};
+    TokenStarts[TokenCount++] = static_cast<uint8_t>(keys_before);
+    Tokens[TokenCount] = {kEndRow, 0, 0};
+    return first;
+  }
+  const uint32_t start = TokenStarts[first];
   TokenCount = first + Tokenize(OpenKeys + start, OpenKeyCount - start, start, Tokens + first,
                                 TokenStarts + first);
   return first;
@@ -487,6 +513,7 @@ void DropSettled(uint32_t cut) {
     TokenStarts[i - tokens] = static_cast<uint8_t>(TokenStarts[i] - keys);
   }
   TokenCount -= tokens;
+  Tokens[TokenCount] = {kEndRow, 0, 0};
   for (uint32_t i = cut; i < SegmentCount; ++i) {
     Segment segment = Segments[i];
     segment.first_token = static_cast<uint8_t>(segment.first_token - tokens);
@@ -527,7 +554,7 @@ int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_leng
 uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, uint32_t capacity) {
   Rendering rendering{out, 0, capacity};
   for (uint32_t done = 0; done < keys_length;) {
-    Token tokens[kMaxTextKeys];
+    Token tokens[kMaxTextKeys + 1];
     uint8_t starts[kMaxTextKeys];
     Segment segments[kMaxTextKeys];
     const uint32_t piece = keys_length - done < kMaxTextKeys ? keys_length - done : kMaxTextKeys;
@@ -570,8 +597,11 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
                                : first > 0          ? Segments[first - 1].end_token
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
-  uint16_t tail[kMaxRenderedUnits];
-  Rendering rendering{tail, 0, kMaxRenderedUnits - first_unit};
+  // What is on screen from there on, for the comparison below.
+  uint16_t shown_before[kMaxRenderedUnits];
+  const uint32_t shown_from_first = ShownCount > first_unit ? ShownCount - first_unit : 0;
+  for (uint32_t i = 0; i < shown_from_first; ++i) shown_before[i] = Rendered[first_unit + i];
+  Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
   SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
                                        Segments + first);
   const uint32_t new_length = first_unit + rendering.length;
@@ -579,10 +609,10 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   // Erase what differs from the new conversion and type the rest, at most
   // kMaxOutputUnits units; what does not fit is typed by the next key.
   uint32_t same = ShownCount < first_unit ? ShownCount : first_unit;
-  while (same < ShownCount && same < new_length && Rendered[same] == tail[same - first_unit]) {
+  while (same < ShownCount && same < new_length &&
+         Rendered[same] == shown_before[same - first_unit]) {
     ++same;
   }
-  for (uint32_t i = 0; i < rendering.length; ++i) Rendered[first_unit + i] = tail[i];
   RenderedCount = new_length;
   uint32_t typed = new_length - same;
   if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
