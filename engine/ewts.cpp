@@ -467,7 +467,11 @@ uint32_t RetokenizeForNewKey() {
   uint32_t first = TokenCount;
   for (uint32_t t = TokenCount; t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
     const uint32_t start = TokenStarts[t - 1];
-    if (IsKey(OpenKeys + start, OpenKeyCount - start)) first = t - 1;
+    const uint32_t length = OpenKeyCount - start;
+    const auto c = static_cast<unsigned char>(OpenKeys[start]);
+    if (c < 128 && length <= kTokenIndex.longest[c] && IsKey(OpenKeys + start, length)) {
+      first = t - 1;
+    }
   }
   if (first == TokenCount) {  // the usual case: the new key starts a token
     const auto c = static_cast<unsigned char>(OpenKeys[keys_before]);
