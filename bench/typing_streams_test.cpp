@@ -29,6 +29,14 @@ std::string Utf8(const std::u16string& text) {
 TEST(TypingStreams, EachLayoutTypesTheExpectedProse) {
   EXPECT_EQ(Utf8(TypeProse(0, kJolaProse)), kExpectedProse);
   EXPECT_EQ(Utf8(TypeProse(1, kAcipProse)), kExpectedProse);
+  // EWTS types what its keys say: "ng/" is NGA and a shad, without the tsheg
+  // that the other layouts put between them.
+  std::string ewts_expected = kExpectedProse;
+  const std::string nga_tsheg_shad = "\u0F44\u0F0C\u0F0D", nga_shad = "\u0F44\u0F0D";
+  for (size_t at; (at = ewts_expected.find(nga_tsheg_shad)) != std::string::npos;) {
+    ewts_expected.replace(at, nga_tsheg_shad.size(), nga_shad);
+  }
+  EXPECT_EQ(Utf8(TypeProse(2, kEwtsProse)), ewts_expected);
 }
 
 TEST(TypingStreams, ProseIsAFewHundredSyllables) {

@@ -99,7 +99,7 @@ constexpr EwtsTableRow EwtsTable[kEwtsRows] = {
     {"^", EwtsKind::Mark, {0x0F39}, {}, kMarkCaret},
     {"&", EwtsKind::Mark, {0x0F85}, {}, kMarkPaluta},
     // Punctuation and digits.
-    {" ", EwtsKind::Punctuation, {0x0F0B}, {}, 0},  // tsheg
+    {" ", EwtsKind::Punctuation, {0x0F0B}, {}, 0},  // tsheg; after a shad a space
     {"*", EwtsKind::Punctuation, {0x0F0C}, {}, 0},  // non-breaking tsheg
     {"/", EwtsKind::Punctuation, {0x0F0D}, {}, 0},
     {"//", EwtsKind::Punctuation, {0x0F0E}, {}, 0},
@@ -188,6 +188,13 @@ constexpr uint8_t kRowLa = static_cast<uint8_t>(RowOf("l"));
 constexpr uint8_t kRowA = static_cast<uint8_t>(RowOf("a"));
 constexpr uint8_t kRowCaret = static_cast<uint8_t>(RowOf("^"));
 constexpr uint8_t kRowShad = static_cast<uint8_t>(RowOf("/"));
+constexpr uint8_t kRowDoubleShad = static_cast<uint8_t>(RowOf("//"));
+constexpr uint8_t kRowTsheg = static_cast<uint8_t>(RowOf(" "));
+constexpr uint16_t kSpace = 0x0020;
+
+constexpr bool IsShad(uint8_t row) {
+  return row == kRowShad || row == kRowDoubleShad;
+}
 
 // One token of the typed keys: a row of EwtsTable, or a character that is no
 // token (row kNoRow), kept as it is. Token lists end with a kEndRow token, so
@@ -384,7 +391,13 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
       continue;
     }
     if (row != nullptr && row->kind == EwtsKind::Punctuation) {
-      out.Add(row->text);
+      // After a shad the space is the space between phrases, not a tsheg.
+      const bool after_shad = tokens[i].row == kRowTsheg && i > 0 && IsShad(tokens[i - 1].row);
+      if (after_shad) {
+        out.Add(kSpace);
+      } else {
+        out.Add(row->text);
+      }
       segment.punctuation = true;
     } else if (row != nullptr) {  // a mark with no stack before it
       for (const char* c = row->key; *c != 0; ++c) out.Add(static_cast<uint16_t>(*c));
@@ -487,7 +500,8 @@ uint32_t RetokenizeForNewKey() {
 }
 
 // The last place where the open keys may be cut: after a punctuation token
-// that is not the last one or is not a shad (which may still become "//").
+// that is not the last one or is not a shad (which may still become "//", and
+// after which a space is typed as a space).
 // The conversion after a cut does not depend on what came before it.
 // Looks at the segments from index from on: the ones before were there at the
 // last key and gave no cut then. Returns the segment index after the cut, or
@@ -496,7 +510,7 @@ uint32_t LastCut(uint32_t from) {
   for (uint32_t j = SegmentCount; j > from; --j) {
     const Segment& segment = Segments[j - 1];
     if (!segment.punctuation) continue;
-    if (segment.end_token < TokenCount || Tokens[segment.first_token].row != kRowShad) return j;
+    if (segment.end_token < TokenCount || !IsShad(Tokens[segment.first_token].row)) return j;
   }
   return 0;
 }

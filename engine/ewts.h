@@ -52,9 +52,10 @@ extern const EwtsTableRow EwtsTable[kEwtsRows];
 // token's length (1 for a character that is no token).
 int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length);
 
-// Converts EWTS text to Tibetan as a whole (texts longer than 256 characters
-// in pieces of 256). Characters that are no token, and
-// marks, "+" and "." that stand outside a syllable, are kept as they are.
+// Converts EWTS text to Tibetan as a whole, by the composer's rules (so a
+// space right after a shad is a space, not a tsheg); texts longer than 256
+// characters are converted in pieces of 256. Characters that are no token,
+// and marks, "+" and "." that stand outside a syllable, are kept as they are.
 // Writes at most capacity units (no terminator) and returns how many.
 uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, uint32_t capacity);
 

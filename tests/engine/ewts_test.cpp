@@ -59,9 +59,10 @@ TEST(EwtsComposerTest, KeySequences) {
       {"-sh", {"0 002D | 002D", "0 0F66 | 002D 0F66", "2 0F65 | 0F65"}},
       // The tsheg ends the syllable: the next one starts with an empty context.
       {"ka ka", {"0 0F40 | 0F40", "0 | 0F40", "0 0F0B | ", "0 0F40 | 0F40", "0 | 0F40"}},
-      // A shad may still become a double shad, so it ends the syllable only
-      // when the next key comes.
-      {"ka//", {"0 0F40 | 0F40", "0 | 0F40", "0 0F0D | 0F40 0F0D", "1 0F0E | "}},
+      // A shad may still become a double shad, and a space after it is a
+      // space, so it ends the syllable only when the next key comes.
+      {"ka// ",
+       {"0 0F40 | 0F40", "0 | 0F40", "0 0F0D | 0F40 0F0D", "1 0F0E | 0F40 0F0E", "0 0020 | "}},
       {"ka/k", {"0 0F40 | 0F40", "0 | 0F40", "0 0F0D | 0F40 0F0D", "0 0F40 | 0F40"}},
   };
   for (const auto& c : cases) EXPECT_EQ(TypeKeys(kEwts, c.keys), c.trace) << c.keys;
@@ -77,6 +78,7 @@ TEST(EwtsComposerTest, StandardWords) {
       {"g.yag", u"གཡག"},
       {"gyag", u"གྱག"},
       {"bkra shis bde legs/", u"བཀྲ་ཤིས་བདེ་ལེགས།"},
+      {"yin/ bod// nga /", u"ཡིན། བོད༎ ང་།"},  // after a shad a space, elsewhere a tsheg
       {"sangs rgyas", u"སངས་རྒྱས"},
       {"'phrin las", u"འཕྲིན་ལས"},
       {"dbang phyug", u"དབང་ཕྱུག"},
