@@ -24,6 +24,7 @@ namespace {
 constexpr DWORD kTimeoutMs = 5000;
 constexpr int32_t kJola = 0;
 constexpr int32_t kAcip = 1;
+constexpr int32_t kEwts = 2;
 
 using CharRecord = RecordingTarget::CharRecord;
 
@@ -279,6 +280,11 @@ TEST_F(EndToEnd, TargetReceivesAcipWithGrowingTokens) {
                  {Keys("b-kra shis b-de leg-s, kha k'a rnying skSH dzh hpha b-sgrub-s\ngha ")});
 }
 
+TEST_F(EndToEnd, TargetReceivesEwtsWithStacksThatWaitForTheirVowel) {
+  TypeIntoTarget(kEwts, {Keys("bsgrubs brlabs g.yag rgya kha tsha k+Sha oM hU~M` ka// ka/ "),
+                         Click(), Keys("ha\nkhyi'i")});
+}
+
 TEST_F(EndToEnd, EnterAndLeftClickEmptyTheSyllable) {
   TypeIntoTarget(kJola, {Keys("ga\nh ga"), Click(), Keys("h")});
 }
@@ -303,6 +309,9 @@ TEST_F(EndToEnd, ActivationKeyCanBeSwitched) {
 constexpr const char* kJolaKeys = "bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA";
 constexpr const char* kAcipKeys = "b-kra shis b-de leg-s,\nkha rnying k'i ";
 constexpr const char* kLatinKeys = "bk. Sis bde legs/ gah";
+// Growing tokens, and letters stacked once their vowel comes, erase what the
+// earlier keys typed.
+constexpr const char* kEwtsKeys = "bkra shis bde legs/ bsgrubs\nrgya mtsho 'phrin las ";
 
 TEST_F(EndToEnd, NotepadShowsJolaText) {
   TypeIntoEditor<Notepad>(kJola, kJolaKeys, 0);
@@ -310,6 +319,10 @@ TEST_F(EndToEnd, NotepadShowsJolaText) {
 
 TEST_F(EndToEnd, NotepadShowsAcipText) {
   TypeIntoEditor<Notepad>(kAcip, kAcipKeys, 0);
+}
+
+TEST_F(EndToEnd, NotepadShowsEwtsText) {
+  TypeIntoEditor<Notepad>(kEwts, kEwtsKeys, 0);
 }
 
 TEST_F(EndToEnd, NotepadShowsLatinLettersWhileTheLightIsOff) {
@@ -325,6 +338,10 @@ TEST_F(EndToEnd, WordPadShowsAcipText) {
   TypeIntoEditor<WordPad>(kAcip, kAcipKeys, 0);
 }
 
+TEST_F(EndToEnd, WordPadShowsEwtsText) {
+  TypeIntoEditor<WordPad>(kEwts, kEwtsKeys, 0);
+}
+
 TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
   TypeIntoEditor<WordPad>(kJola, kLatinKeys, 1);
 }
@@ -332,6 +349,7 @@ TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
 TEST_F(EndToEnd, StoppedWordPadGetsKeysTypedMeanwhileInOrder) {
   TypeIntoStoppedWordPad(kJola, kJolaKeys);
   TypeIntoStoppedWordPad(kAcip, kAcipKeys);
+  TypeIntoStoppedWordPad(kEwts, kEwtsKeys);
 }
 
 // Keys that waited while the application slept are read with the Shift and
