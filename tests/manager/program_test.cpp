@@ -224,4 +224,72 @@ TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
   SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
 }
 
+// The text and command of an item of Setup > Keyboard Layout in a menu bar
+// built from menu resource 106.
+std::wstring LayoutMenuItem(HMENU bar, int position, UINT* command) {
+  HMENU setup = GetSubMenu(bar, 1);
+  HMENU layouts = setup != nullptr ? GetSubMenu(setup, 0) : nullptr;
+  if (layouts == nullptr) return L"";
+  wchar_t text[32] = {};
+  GetMenuStringW(layouts, static_cast<UINT>(position), text, 32, MF_BYPOSITION);
+  *command = GetMenuItemID(layouts, position);
+  return text;
+}
+
+TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
+  HMODULE resources =
+      LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(resources, nullptr);
+  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
+  ASSERT_NE(menu, nullptr);
+  UINT command = 0;
+  EXPECT_EQ(LayoutMenuItem(menu, 0, &command), L"JOLA");
+  EXPECT_EQ(LayoutMenuItem(menu, 1, &command), L"ACIP");
+  EXPECT_EQ(LayoutMenuItem(menu, 2, &command), L"EWTS");
+  EXPECT_EQ(command, 40022u);
+  DestroyMenu(menu);
+  FreeLibrary(resources);
+
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  AtExit cleanup([&] {
+    notepad.Discard();
+    EXPECT_TRUE(notepad.Close(kTimeoutMs));
+    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+  });
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  PostMessageW(window, WM_COMMAND, 40022, 0);  // what the menu item sends
+  const std::wstring ewts_title =
+      L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock";
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == ewts_title; })) << WindowText(window);
+  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeIntoNotepad(notepad, "bkra shis bde legs/");
+  const std::u16string expected =
+      u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63\u0F7A"
+      u"\u0F42\u0F66\u0F0D";
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == expected; }))
+      << "EWTS gave " << testing::PrintToString(notepad.Text());
+
+  // Closed and started again: the registry kept the choice, and the manager
+  // hands it to the hook library and shows it.
+  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
+  EXPECT_EQ(StoredSetting(L"KbdType"), 2);
+  MappedSharedState()->kbd_type = 0;
+  window = StartManager();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+  // The new manager's thread has not seen the light yet: it starts in
+  // English; the activation key pressed in notepad brings the Tibetan title.
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(window) == ewts_title; })) << WindowText(window);
+}
+
 }  // namespace
