@@ -208,10 +208,10 @@ struct Token {
 // One piece of the conversion: a stack, or a token outside any stack. Its
 // text depends on the tokens from first_token to last_examined only.
 struct Segment {
-  uint8_t first_token;
-  uint8_t end_token;      // one past its last token
-  uint8_t last_examined;  // the last token looked at (the token count: looked past the end)
-  uint8_t first_unit;     // where its text starts in the conversion
+  uint16_t first_token;
+  uint16_t end_token;      // one past its last token
+  uint16_t last_examined;  // the last token looked at (the token count: looked past the end)
+  uint16_t first_unit;     // where its text starts in the conversion
   bool punctuation;
   // A stack whose last step took its vowel: a later letter, vowel or
   // punctuation starts a new piece; only "+", a mark or "." can change it.
@@ -377,15 +377,15 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
   uint32_t pieces = 0;
   for (uint32_t i = first; i < count;) {
     Segment& segment = segments[pieces++];
-    segment.first_token = static_cast<uint8_t>(i);
-    segment.first_unit = static_cast<uint8_t>(first_unit + out.length);
+    segment.first_token = static_cast<uint16_t>(i);
+    segment.first_unit = static_cast<uint16_t>(first_unit + out.length);
     segment.punctuation = false;
     segment.vowel_last = false;
     const EwtsTableRow* row = stacks.Row(i);
     if (row != nullptr && (row->kind == EwtsKind::Consonant || row->kind == EwtsKind::Vowel)) {
       const uint32_t end = stacks.Convert(i);
-      segment.end_token = static_cast<uint8_t>(end);
-      segment.last_examined = static_cast<uint8_t>(stacks.last_examined());
+      segment.end_token = static_cast<uint16_t>(end);
+      segment.last_examined = static_cast<uint16_t>(stacks.last_examined());
       segment.vowel_last = stacks.vowel_last();
       i = end;
       continue;
@@ -404,8 +404,8 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
     } else {
       out.Add(static_cast<uint16_t>(static_cast<unsigned char>(tokens[i].character)));
     }
-    segment.end_token = static_cast<uint8_t>(i + 1);
-    segment.last_examined = static_cast<uint8_t>(i);
+    segment.end_token = static_cast<uint16_t>(i + 1);
+    segment.last_examined = static_cast<uint16_t>(i);
     ++i;
   }
   return pieces;
@@ -534,10 +534,10 @@ void DropSettled(uint32_t cut) {
   Tokens[TokenCount] = {kEndRow, 0, 0};
   for (uint32_t i = cut; i < SegmentCount; ++i) {
     Segment segment = Segments[i];
-    segment.first_token = static_cast<uint8_t>(segment.first_token - tokens);
-    segment.end_token = static_cast<uint8_t>(segment.end_token - tokens);
-    segment.last_examined = static_cast<uint8_t>(segment.last_examined - tokens);
-    segment.first_unit = static_cast<uint8_t>(segment.first_unit - units);
+    segment.first_token = static_cast<uint16_t>(segment.first_token - tokens);
+    segment.end_token = static_cast<uint16_t>(segment.end_token - tokens);
+    segment.last_examined = static_cast<uint16_t>(segment.last_examined - tokens);
+    segment.first_unit = static_cast<uint16_t>(segment.first_unit - units);
     Segments[i - cut] = segment;
   }
   SegmentCount -= cut;

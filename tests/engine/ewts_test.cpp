@@ -110,6 +110,7 @@ TEST(EwtsComposerTest, StandardWords) {
       {"@#$%<>()", u"༄༅༆༇༺༻༼༽"},
       // No token: typed as it is.
       {"q,ka", u"q,ཀ"},
+      {"[ka]\\ka", u"[ཀ]\\ཀ"},  // no brackets or escapes of converters
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Hex(Typed(c.keys)), Hex(c.text)) << c.keys;
