@@ -150,6 +150,7 @@ struct TokenIndex {
   uint8_t order[kEwtsRows] = {};
   uint8_t longest[128] = {};  // the longest key that starts with c (0: none)
   uint8_t single[128] = {};   // the row whose key is c alone (kNoRow: none)
+  bool continues[128] = {};   // c stands after the first character of some key
 };
 
 constexpr TokenIndex MakeTokenIndex() {
@@ -165,6 +166,9 @@ constexpr TokenIndex MakeTokenIndex() {
           index.order[next++] = static_cast<uint8_t>(row);
           if (index.longest[c] < length) index.longest[c] = static_cast<uint8_t>(length);
           if (length == 1) index.single[c] = static_cast<uint8_t>(row);
+          for (uint32_t i = 1; i < length; ++i) {
+            index.continues[static_cast<unsigned char>(key[i])] = true;
+          }
         }
       }
     }
@@ -477,8 +481,11 @@ bool IsKey(const char* keys, uint32_t length) {
 // new key are final.
 uint32_t RetokenizeForNewKey() {
   const uint32_t keys_before = OpenKeyCount - 1;
+  const auto key = static_cast<unsigned char>(OpenKeys[keys_before]);
   uint32_t first = TokenCount;
-  for (uint32_t t = TokenCount; t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
+  const bool may_continue = key < 128 && kTokenIndex.continues[key];
+  for (uint32_t t = may_continue ? TokenCount : 0;
+       t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
     const uint32_t start = TokenStarts[t - 1];
     const uint32_t length = OpenKeyCount - start;
     const auto c = static_cast<unsigned char>(OpenKeys[start]);
@@ -487,8 +494,7 @@ uint32_t RetokenizeForNewKey() {
     }
   }
   if (first == TokenCount) {  // the usual case: the new key starts a token
-    const auto c = static_cast<unsigned char>(OpenKeys[keys_before]);
-    Tokens[TokenCount] = {c < 128 ? kTokenIndex.single[c] : kNoRow, static_cast<char>(c), 1};
+    Tokens[TokenCount] = {key < 128 ? kTokenIndex.single[key] : kNoRow, static_cast<char>(key), 1};
     TokenStarts[TokenCount++] = static_cast<uint8_t>(keys_before);
     Tokens[TokenCount] = {kEndRow, 0, 0};
     return first;
@@ -635,13 +641,15 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   uint32_t typed = new_length - same;
   if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
   *count = ShownCount - same;
-  for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
-  output[typed] = 0;
   ShownCount = same + typed;
   const uint32_t kept = length - *count;
   if (kept + typed <= kContextMaxText) {
-    for (uint32_t i = 0; i <= typed; ++i) context[kept + i] = output[i];
+    for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
+    output[typed] = 0;
+    context[kept + typed] = 0;
   } else {
+    for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
+    output[typed] = 0;
     TruncateEnd(context, length, *count);
     AppendToContext(context, output);
   }

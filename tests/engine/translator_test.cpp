@@ -182,16 +182,17 @@ TEST_F(TranslatorTest, LeftClicksEndTheSyllable) {
 TEST_F(TranslatorTest, KeyboardTypeSelectsTheComposer) {
   const struct {
     int32_t kbd_type;
+    char key;
     const char* sent;
-  } cases[] = {{0, "SendText 0 0F40"},
-               {1, "SendText 0 0F40 0F84"},
-               {2, "SendText 0 0F40"},
-               {-7, "SendText 0 0F40"}};
+  } cases[] = {{0, 'k', "SendText 0 0F40"},      {1, 'k', "SendText 0 0F40 0F84"},
+               {2, 'i', "SendText 0 0F68 0F72"},  // EWTS: the vowel alone sits on LETTER A
+               {0, 'i', "SendText 0 0F72"},      {-7, 'i', "SendText 0 0F72"},
+               {3, 'i', "SendText 0 0F72"}};
   for (const auto& c : cases) {
     ResetSyllableContext();
     host.calls.clear();
     host.settings.kbd_type = c.kbd_type;
-    TranslateKeyEvent(Down('k'), host);
+    TranslateKeyEvent(Down(c.key), host);
     ASSERT_EQ(host.calls.size(), 3u);
     EXPECT_EQ(host.calls[1], c.sent) << "type " << c.kbd_type;
   }
@@ -216,11 +217,12 @@ TEST(IsActivationKeyTest, OnlyTheSelectedLockKey) {
 // The k key held down: 300 repeats without a syllable boundary. After every
 // key the context fits its capacity and is the end of what the editor then
 // shows; once full it drops its oldest units, and the last key still
-// composes against it (JOLA adds KA; ACIP erases the open halanta and puts a
-// subjoined KA and a new halanta in its place).
+// composes against it (JOLA and EWTS add KA; ACIP erases the open halanta and
+// puts a subjoined KA and a new halanta in its place).
 TEST(HeldKeyTest, ContextStaysWithinItsCapacity) {
   const std::pair<int32_t, const char*> layouts[] = {{varnex::test::kJola, "0 0F40"},
-                                                     {varnex::test::kAcip, "1 0F90 0F84"}};
+                                                     {varnex::test::kAcip, "1 0F90 0F84"},
+                                                     {varnex::test::kEwts, "0 0F40"}};
   const KeyStroke k = *KeyForCharacter(U'k');
   for (const auto& [kbd_type, last_key] : layouts) {
     SCOPED_TRACE("type " + std::to_string(kbd_type));
