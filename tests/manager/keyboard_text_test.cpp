@@ -234,25 +234,75 @@ TEST_F(KeyLabels, AcipSlashKeyAlternatesItsBracketAtEachLabelling) {
   EXPECT_EQ(Labels(0, 1, kNormalView).at(1162), u"\u0F3C");
 }
 
+// Every key button's caption with the EWTS layout, Normal and Shift: each
+// key alone at the start of a syllable (a vowel on LETTER A). Characters that
+// are no EWTS token, and marks with no stack before them, show as typed; "_"
+// is a space. The same at every labelling: EWTS has no alternating key.
+struct EwtsCaptions {
+  int button;
+  const char16_t* normal;
+  const char16_t* shift;
+};
+constexpr EwtsCaptions kEwtsCaptions[] = {
+    {1111, u"\u0F21", u"\u0F08"},                    // 1 !
+    {1112, u"\u0F22", u"\u0F04"},                    // 2 @
+    {1113, u"\u0F23", u"\u0F05"},                    // 3 #
+    {1114, u"\u0F24", u"\u0F06"},                    // 4 $
+    {1115, u"\u0F25", u"\u0F07"},                    // 5 %
+    {1116, u"\u0F26", u"^"},                         // 6 ^
+    {1117, u"\u0F27", u"&"},                         // 7 &
+    {1118, u"\u0F28", u"\u0F0C"},                    // 8 *
+    {1119, u"\u0F29", u"\u0F3C"},                    // 9 (
+    {1120, u"\u0F20", u"\u0F3D"},                    // 0 )
+    {1121, u"-", u" "},                              // - _
+    {1122, u"\u0F34", u"+"},                         // = +
+    {1125, u"q", u"Q"},                              // q Q
+    {1126, u"\u0F5D", u"\u0F5D"},                    // w W
+    {1127, u"\u0F68\u0F7A", u"E"},                   // e E
+    {1128, u"\u0F62", u"\u0F6A"},                    // r R
+    {1129, u"\u0F4F", u"\u0F4A"},                    // t T
+    {1130, u"\u0F61", u"\u0F61"},                    // y Y
+    {1131, u"\u0F68\u0F74", u"\u0F68\u0F71\u0F74"},  // u U
+    {1132, u"\u0F68\u0F72", u"\u0F68\u0F71\u0F72"},  // i I
+    {1133, u"\u0F68\u0F7C", u"O"},                   // o O
+    {1134, u"\u0F54", u"P"},                         // p P
+    {1135, u"[", u"{"},                              // [ {
+    {1136, u"]", u"}"},                              // ] }
+    {1139, u"\u0F68", u"\u0F68\u0F71"},              // a A
+    {1140, u"\u0F66", u"S"},                         // s S
+    {1141, u"\u0F51", u"\u0F4C"},                    // d D
+    {1142, u"\u0F55\u0F39", u"F"},                   // f F
+    {1143, u"\u0F42", u"G"},                         // g G
+    {1144, u"\u0F67", u"H"},                         // h H
+    {1145, u"\u0F47", u"J"},                         // j J
+    {1146, u"\u0F40", u"K"},                         // k K
+    {1147, u"\u0F63", u"L"},                         // l L
+    {1148, u"\u0F0F", u"\u0F14"},                    // ; :
+    {1149, u"\u0F60", u"\""},                        // ' "
+    {1150, u"`", u"~"},                              // ` ~
+    {1152, u"\\", u"\u0F11"},                        // \ |
+    {1153, u"\u0F5F", u"Z"},                         // z Z
+    {1154, u"x", u"X"},                              // x X
+    {1155, u"\u0F45", u"C"},                         // c C
+    {1156, u"\u0F56\u0F39", u"V"},                   // v V
+    {1157, u"\u0F56", u"B"},                         // b B
+    {1158, u"\u0F53", u"\u0F4E"},                    // n N
+    {1159, u"\u0F58", u"M"},                         // m M
+    {1160, u",", u"\u0F3A"},                         // , <
+    {1161, u".", u"\u0F3B"},                         // . >
+    {1162, u"\u0F0D", u"?"},                         // / ?
+};
+
 TEST_F(KeyLabels, EwtsShowsEachKeyAsTheStartOfASyllable) {
-  for (int32_t view : {kNormalView, kShiftView}) {
-    const Captions captions = Labels(0, 2, view);
-    EXPECT_EQ(captions.size(), 47u);
-    for (const auto& [button, caption] : captions) {
-      EXPECT_TRUE(HasKey(button)) << button;
-      EXPECT_FALSE(caption.empty()) << button;
-    }
+  Captions normal, shift;
+  for (const EwtsCaptions& key : kEwtsCaptions) {
+    normal[key.button] = key.normal;
+    shift[key.button] = key.shift;
   }
-  const Captions normal = Labels(0, 2, kNormalView);
-  const Captions shifted = Labels(0, 2, kShiftView);
-  EXPECT_EQ(normal.at(1146), u"\u0F40");        // k
-  EXPECT_EQ(normal.at(1132), u"\u0F68\u0F72");  // i on LETTER A
-  EXPECT_EQ(normal.at(1162), u"\u0F0D");        // / twice the same: no toggle
-  EXPECT_EQ(Labels(0, 2, kNormalView).at(1162), u"\u0F0D");
-  EXPECT_EQ(normal.at(1111), u"\u0F21");         // 1: Tibetan digit one
-  EXPECT_EQ(normal.at(1125), u"q");              // no token: as typed
-  EXPECT_EQ(shifted.at(1159), u"M");             // a mark with no stack before it
-  EXPECT_EQ(shifted.at(1139), u"\u0F68\u0F71");  // A
+  for (int labelling = 0; labelling < 2; ++labelling) {
+    EXPECT_EQ(Describe(Labels(0, 2, kNormalView)), Describe(normal));
+    EXPECT_EQ(Describe(Labels(0, 2, kShiftView)), Describe(shift));
+  }
 }
 
 TEST_F(KeyLabels, TibetanModeWithAnUnknownLayoutChangesNothing) {

@@ -56,7 +56,7 @@ grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown layout: us
 for option in --help -h; do
   out=$("$tool" "$option" k 2>/tmp/varnex-type-err.$$); status=$?
   check "$option: status" "0" "$status"
-  check "$option: usage first" "usage: varnex-type [--layout jola|acip] [--trace] [TEXT]" \
+  check "$option: usage first" "usage: varnex-type [--layout jola|acip|ewts] [--trace] [TEXT]" \
     "$(printf '%s\n' "$out" | head -n 1)"
   printf '%s\n' "$out" | grep -q -- '^  --version'; check "$option: names --version" "0" "$?"
   check "$option: nothing on standard error" "" "$(cat /tmp/varnex-type-err.$$)"
