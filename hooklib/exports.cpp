@@ -23,8 +23,20 @@ HMODULE VarnexModule = nullptr;
 // KbdStateMessage as registered in this process; 0 until then.
 UINT KbdStateMessage = 0;
 
+// The hook that this process installed and still holds; null in every other
+// process, whatever the shared record says.
+HHOOK InstalledHook = nullptr;
+
+// Owned by the thread that installed the hook for as long as it holds it.
+// The system frees a mutex whose owner ends, so a killed installer never
+// blocks the next one. One per session and pointer width: a 32-bit build of
+// the library keeps its own hook and its own record.
+constexpr const wchar_t* kHookHolderName =
+    sizeof(void*) == 8 ? L"Local\\VarnexHookHolder64" : L"Local\\VarnexHookHolder32";
+HANDLE HookHolder = nullptr;
+
 void RegisterKbdStateMessage() {
-  KbdStateMessage = RegisterWindowMessageW(reinterpret_cast<LPCWSTR>(SharedState.message_name));
+  KbdStateMessage = RegisterWindowMessageW(kKbdStateMessageName);
 }
 
 uint64_t ProcessCreationTime(HANDLE process) {
@@ -33,18 +45,21 @@ uint64_t ProcessCreationTime(HANDLE process) {
   return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// The system drops a global hook when the thread that set it ends, but the
-// shared record outlives the installer as long as any process maps the
-// library. A handle whose installer no longer runs is therefore stale.
-bool InstallerStillRuns() {
-  const DWORD pid = SharedState.installer_pid;
-  if (pid == GetCurrentProcessId()) return true;
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
-  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
-  const bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT &&
-                    ProcessCreationTime(process) == SharedState.installer_started;
-  CloseHandle(process);
-  return runs;
+// Takes the holder mutex unless a live thread owns it; false only while one
+// does. A mutex whose owner died counts as free. When the name is taken by
+// an object of another kind there is nothing to wait for: the caller then
+// installs all the same, so typing works.
+bool TakeHookHolder() {
+  if (HookHolder == nullptr) HookHolder = CreateMutexW(nullptr, FALSE, kHookHolderName);
+  if (HookHolder == nullptr) return true;
+  return WaitForSingleObject(HookHolder, 0) != WAIT_TIMEOUT;
+}
+
+// Fails at once in a thread that does not own it.
+void ReleaseHookHolder() {
+  if (HookHolder == nullptr) return;
+  while (ReleaseMutex(HookHolder)) {
+  }
 }
 
 // Toggle bit of the selected activation key as this thread sees it (0 or 1).
@@ -76,28 +91,33 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+// The shared hook handle is not looked at: a stale one (its installer was
+// killed) or a forged one must neither stop a new install nor be removed.
 int32_t InstallMsgHook(void) {
-  if (SharedState.hook != nullptr && !InstallerStillRuns()) {
-    // Under Windows this hook is already gone; Wine keeps it until told.
-    UnhookWindowsHookEx(SharedState.hook);
-    SharedState.hook = nullptr;
-  }
-  if (SharedState.hook == nullptr) {
-    SharedState.hook = SetWindowsHookExW(WH_GETMESSAGE, MsgHookProc, VarnexModule, 0);
-    SharedState.installer_started = ProcessCreationTime(GetCurrentProcess());
-    SharedState.installer_pid = GetCurrentProcessId();
-    RegisterKbdStateMessage();
-  }
   ResetSyllableContext();
-  return SharedState.hook != nullptr ? 1 : 0;
+  if (InstalledHook != nullptr) return 1;
+  // A live installer elsewhere holds its hook: nothing to install.
+  if (!TakeHookHolder()) return 1;
+  InstalledHook = SetWindowsHookExW(WH_GETMESSAGE, MsgHookProc, VarnexModule, 0);
+  RegisterKbdStateMessage();
+  if (InstalledHook == nullptr) {
+    ReleaseHookHolder();
+    return 0;
+  }
+  SharedState.hook = InstalledHook;
+  SharedState.installer_started = ProcessCreationTime(GetCurrentProcess());
+  SharedState.installer_pid = GetCurrentProcessId();
+  return 1;
 }
 
+// Only the process that installed the hook removes it.
 int32_t ReleaseMsgHook(void) {
-  if (SharedState.hook != nullptr) {
-    UnhookWindowsHookEx(SharedState.hook);
-    SharedState.hook = nullptr;
-    SharedState.installer_pid = 0;
-  }
+  if (InstalledHook == nullptr) return 0;
+  UnhookWindowsHookEx(InstalledHook);
+  InstalledHook = nullptr;
+  SharedState.hook = nullptr;
+  SharedState.installer_pid = 0;
+  ReleaseHookHolder();
   return 0;
 }
 

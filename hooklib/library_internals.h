@@ -16,13 +16,19 @@ struct SharedHookState {
   int32_t bypass;                            // 1 = keys pass unchanged, 0 = Tibetan input
   int32_t kbd_type;                          // 0 = JOLA, 1 = ACIP; stored unchecked
   int32_t activation_key;                    // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock; unchecked
-  uint16_t message_name[kMessageNameUnits];  // "Varnex"
+  uint16_t message_name[kMessageNameUnits];  // "Varnex"; never read (kKbdStateMessageName)
   int32_t busy;                              // 1 while a keystroke is being translated and typed
   // The library's own bookkeeping, after the documented fields:
   uint32_t busy_since;         // GetTickCount() when busy was last set
-  uint32_t installer_pid;      // process that installed hook
-  uint64_t installer_started;  // its creation time (FILETIME), against pid reuse
+  uint32_t installer_pid;      // process that installed hook; informative only
+  uint64_t installer_started;  // its creation time (FILETIME); informative only
 };
+
+// Every process that maps the library can write the record, so no decision
+// rests on the name, the hook handle or the installer fields in it: the
+// message is registered under this literal name, and who holds the hook is
+// known from the installing process's own data and a named mutex it owns.
+inline constexpr const wchar_t* kKbdStateMessageName = L"Varnex";
 
 // Lives in the section .SHARDAT, which the image marks shared.
 extern SharedHookState SharedState;

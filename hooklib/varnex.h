@@ -15,10 +15,11 @@
 extern "C" {
 #endif
 
-// Installs the system-wide get-message hook unless one is installed; empties
-// the caller's syllable context. 1 when a hook is installed afterwards, else 0.
+// Installs the system-wide get-message hook unless this process or another
+// live one holds it; empties the caller's syllable context. 1 when a hook is
+// installed afterwards, else 0. Release it from the thread that installed it.
 VARNEX_API int32_t InstallMsgHook(void);
-// Removes the hook if one is installed. Always 0.
+// Removes the hook if this process installed it. Always 0.
 VARNEX_API int32_t ReleaseMsgHook(void);
 // 1 = keys pass unchanged (English typing), 0 = Tibetan input active.
 VARNEX_API int32_t ByPass(void);

@@ -227,6 +227,18 @@ TEST_F(HookedThread, InstallEmptiesTheCallersSyllable) {
   EXPECT_NE(h.front(), Char(8, kBackspaceData));
 }
 
+// A second start is refused while this process holds the hook; when it ends
+// with a release, the hook stays with this process.
+TEST_F(HookedThread, ReleaseInAProcessThatInstalledNothingKeepsTheHook) {
+  const HHOOK held = MappedSharedState()->hook;
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(RunPeer(L"install-release"), L"installed=1 released=0\n");
+  EXPECT_EQ(MappedSharedState()->hook, held);
+  EXPECT_EQ(MappedSharedState()->installer_pid, GetCurrentProcessId());
+  SwitchTibetanOn(0);
+  EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+}
+
 TEST_F(HookedThread, KeyOnlyPeekedAtIsTranslatedOnceWhenRemoved) {
   SwitchTibetanOn(0);
   PostMessageW(nullptr, WM_KEYDOWN, 'G', 1 | (MapVirtualKeyW('G', MAPVK_VK_TO_VSC) << 16));

@@ -3,6 +3,8 @@
 //   hooklib-peer set-kbd N        SetKbdType(N)
 //   hooklib-peer install EVENT    InstallMsgHook, prints its result, signals
 //                                 the named event and waits to be ended
+//   hooklib-peer install-release  InstallMsgHook, then ReleaseMsgHook; prints
+//                                 both results
 #include <windows.h>
 
 #include <cstdio>
@@ -37,6 +39,11 @@ int main(int argc, char** argv) {
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     }
   }
-  std::fprintf(stderr, "usage: hooklib-peer state | set-kbd N | install EVENT\n");
+  if (argc >= 2 && std::strcmp(argv[1], "install-release") == 0) {
+    const int installed = static_cast<int>(InstallMsgHook());
+    std::printf("installed=%d released=%d\n", installed, static_cast<int>(ReleaseMsgHook()));
+    return 0;
+  }
+  std::fprintf(stderr, "usage: hooklib-peer state | set-kbd N | install EVENT | install-release\n");
   return 2;
 }
