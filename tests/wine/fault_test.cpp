@@ -1,14 +1,18 @@
 // Fault tests under Wine: a process that dies with the busy flag set, an
-// installer killed without releasing the hook, and a burst of keys that
-// piles up in the target's queue. Typing must recover and never garble: what
-// arrives is what the editor model (tools/typist.h, behind varnex-type)
-// gives for the same keys.
+// installer killed without releasing the hook, a burst of keys that piles up
+// in the target's queue, and hostile values written into the shared record
+// by another process. Typing must recover and never garble: what arrives is
+// what the editor model (tools/typist.h, behind varnex-type) gives for the
+// same keys.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/typing_streams.h"
@@ -79,17 +83,37 @@ PROCESS_INFORMATION StartPeer(const std::wstring& arguments) {
   return peer;
 }
 
-// A peer that installs the hook and then only waits to be killed.
-bool StartInstallingPeer(PROCESS_INFORMATION* peer) {
+// A peer that signals a named event once it has done what the arguments
+// (after the event's name) say, and then only waits to be killed.
+bool StartSignallingPeer(const std::wstring& command, const std::wstring& arguments,
+                         PROCESS_INFORMATION* peer) {
   static int serial = 0;
   const std::wstring event_name = L"VarnexFaultReady" + std::to_wstring(GetCurrentProcessId()) +
                                   L"_" + std::to_wstring(++serial);
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
-  *peer = StartPeer(L"install " + event_name);
+  *peer = StartPeer(command + L" " + event_name + L" " + arguments);
   const bool signalled =
       peer->hProcess != nullptr && WaitForSingleObject(ready, kTimeoutMs) == WAIT_OBJECT_0;
   CloseHandle(ready);
   return signalled;
+}
+
+// A peer that installs the hook and then only waits to be killed.
+bool StartInstallingPeer(PROCESS_INFORMATION* peer) {
+  return StartSignallingPeer(L"install", L"", peer);
+}
+
+// Kills an installing peer. Windows drops a hook when the thread that set it
+// ends; Wine keeps it, so do here what Windows does, and forget the record.
+void EndInstallingPeer(PROCESS_INFORMATION& peer, SharedHookState* state) {
+  if (peer.hProcess == nullptr) return;
+  const DWORD pid = peer.dwProcessId;
+  EndProcess(&peer, kTimeoutMs);
+  if (state->installer_pid == pid && state->hook != nullptr) {
+    UnhookWindowsHookEx(state->hook);
+    state->hook = nullptr;
+    state->installer_pid = 0;
+  }
 }
 
 // What the target's "VarnexTargetFocus" message does with the focus.
@@ -190,10 +214,10 @@ TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
 }
 
 TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartInstalls) {
-  // Runs last: whatever happened, no hook stays recorded for the next test.
+  // Whatever happened, no hook stays recorded for the next test.
   AtExit release([] { hook_.ReleaseMsgHook(); });
   PROCESS_INFORMATION installer{};
-  AtExit end_installer([&] { EndProcess(&installer, kTimeoutMs); });
+  AtExit end_installer([&] { EndInstallingPeer(installer, state_); });
   ASSERT_TRUE(StartInstallingPeer(&installer));
   ASSERT_NE(state_->hook, nullptr);
   ASSERT_EQ(state_->installer_pid, installer.dwProcessId);
@@ -220,7 +244,7 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
 
   // A new start installs a working hook despite the stale handle.
   PROCESS_INFORMATION second_installer{};
-  AtExit end_second([&] { EndProcess(&second_installer, kTimeoutMs); });
+  AtExit end_second([&] { EndInstallingPeer(second_installer, state_); });
   ASSERT_TRUE(StartInstallingPeer(&second_installer)) << "InstallMsgHook of the new start";
   EXPECT_EQ(state_->installer_pid, second_installer.dwProcessId);
   ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));
@@ -282,6 +306,108 @@ TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder)
   log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(records_before));
   EXPECT_EQ(Describe(log), Describe(expected));
   SwitchOff(target);
+}
+
+// A thread hook of this process that only counts its calls: the hook of
+// another program, which no Varnex call may remove.
+int BystanderCalls = 0;
+LRESULT CALLBACK CountingHook(int code, WPARAM removal, LPARAM message) {
+  ++BystanderCalls;
+  return CallNextHookEx(nullptr, code, removal, message);
+}
+
+bool BystanderRuns() {
+  const int before = BystanderCalls;
+  PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_NULL, WM_NULL, PM_REMOVE)) {
+  }
+  return BystanderCalls > before;
+}
+
+// The parameters of every message of one kind that reached window.
+std::vector<std::pair<WPARAM, LPARAM>> Received(HWND window, UINT message) {
+  std::vector<std::pair<WPARAM, LPARAM>> received;
+  MSG msg;
+  while (PeekMessageW(&msg, window, message, message, PM_REMOVE)) {
+    received.emplace_back(msg.wParam, msg.lParam);
+  }
+  return received;
+}
+
+std::wstring Hex(const void* value) {
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%llx",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
+  return text;
+}
+
+// Another process writes a foreign message name, a hook handle and an
+// installer of its choosing into the shared record. A new installer still
+// installs a working hook and removes no other hook, and a freshly started
+// program broadcasts "Varnex" and nothing else when it switches the mode.
+TEST_F(FaultTest, HostileSharedRecordLeavesTypingAndTheBroadcastAlone) {
+  const std::wstring kHostileName = L"NotVarnexAtAll";  // all 14 units, no terminator
+  const UINT varnex_message = RegisterWindowMessageW(L"Varnex");
+  const UINT hostile_message = RegisterWindowMessageW(kHostileName.c_str());
+  HWND listener = CreateWindowExW(0, L"STATIC", L"broadcast listener", WS_OVERLAPPED, 0, 0, 10, 10,
+                                  nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(listener, nullptr);
+  AtExit destroy([&] { DestroyWindow(listener); });
+  HHOOK bystander = SetWindowsHookExW(WH_GETMESSAGE, CountingHook, nullptr, GetCurrentThreadId());
+  ASSERT_NE(bystander, nullptr);
+  AtExit unhook([&] { UnhookWindowsHookEx(bystander); });
+  ASSERT_TRUE(BystanderRuns());
+
+  const SharedHookState clean = *state_;
+  struct Forgery {
+    const char* what;
+    std::wstring fields;
+  };
+  const Forgery forgeries[] = {
+      {"a foreign message name filling the field", L"name=" + kHostileName},
+      {"a live process with its creation time as the installer", L"hook=5a5a0 pid=self"},
+      {"the new installer's own pid", L"hook=5a5a0 pid=" + std::to_wstring(GetCurrentProcessId())},
+      {"another program's hook, its installer gone", L"hook=" + Hex(bystander) + L" pid=0"},
+      {"all of them", L"name=" + kHostileName + L" hook=" + Hex(bystander) + L" pid=self"},
+  };
+  for (const Forgery& forgery : forgeries) {
+    SCOPED_TRACE(forgery.what);
+    PROCESS_INFORMATION forger{};
+    AtExit restore([&] {
+      EndProcess(&forger, kTimeoutMs);
+      hook_.ReleaseMsgHook();
+      *state_ = clean;
+    });
+    ASSERT_TRUE(StartSignallingPeer(L"forge", forgery.fields, &forger));
+    ASSERT_EQ(hook_.InstallMsgHook(), 1);
+    EXPECT_TRUE(BystanderRuns()) << "another program's hook was removed";
+
+    // A program started now maps the library afresh and switches the mode.
+    RecordingTarget target;
+    AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
+    ASSERT_TRUE(target.Start(kTimeoutMs));
+    Received(listener, varnex_message);
+    Received(listener, hostile_message);
+    SwitchOn(target, kJola);
+    // Its Scroll Lock press announces Tibetan input (0) with selector 0.
+    std::vector<std::pair<WPARAM, LPARAM>> announced;
+    const std::pair<WPARAM, LPARAM> tibetan_on{0, 0};
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          for (const auto& parameters : Received(listener, varnex_message)) {
+            announced.push_back(parameters);
+          }
+          return std::find(announced.begin(), announced.end(), tibetan_on) != announced.end();
+        },
+        kTimeoutMs))
+        << "no \"Varnex\" broadcast of the switch";
+    EXPECT_TRUE(Received(listener, hostile_message).empty()) << "the forged name was broadcast";
+    Typist model(kJola);
+    TypeAndCompare(target, model, "gah bk. ");
+    SwitchOff(target);
+    EXPECT_TRUE(Running(target.app));
+  }
 }
 
 }  // namespace
