@@ -16,6 +16,29 @@
 
 namespace {
 
+// One manager per session. The window check alone is racy: the keyboard
+// window appears only after the hook is installed and the settings loaded,
+// so two starts at once would both pass it. The mutex is owned by the
+// running manager until it ends; the system frees it if the manager dies.
+constexpr const wchar_t* kSingleInstanceName = L"Local\\VarnelKeyboardManager";
+
+// False while another manager owns the mutex; otherwise *mutex is the
+// owned one. When the name is taken by an object of another kind there is
+// no mutex (null) and the window check alone decides.
+bool TakeSingleInstance(HANDLE* mutex) {
+  *mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceName);
+  if (*mutex == nullptr || WaitForSingleObject(*mutex, 0) != WAIT_TIMEOUT) return true;
+  CloseHandle(*mutex);
+  *mutex = nullptr;
+  return false;
+}
+
+void ReleaseSingleInstance(HANDLE mutex) {
+  if (mutex == nullptr) return;
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
 // A running manager is known by its window title, which starts "Keyboard".
 BOOL CALLBACK FindKeyboardWindow(HWND window, LPARAM found) {
   wchar_t title[255];
@@ -28,10 +51,8 @@ BOOL CALLBACK FindKeyboardWindow(HWND window, LPARAM found) {
   return TRUE;
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Instance = instance;
+// Start-up up to the end of the message loop; 0 when it stops early.
+int RunManager(HINSTANCE instance) {
   bool found = false;
   if (!EnumWindows(FindKeyboardWindow, reinterpret_cast<LPARAM>(&found)) || found) return 0;
 
@@ -64,4 +85,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     DispatchMessageW(&message);
   }
   return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  Instance = instance;
+  HANDLE single_instance = nullptr;
+  if (!TakeSingleInstance(&single_instance)) return 0;
+  const int exit_code = RunManager(instance);
+  ReleaseSingleInstance(single_instance);
+  return exit_code;
 }

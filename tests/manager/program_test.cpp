@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
+#include <utility>
 
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
@@ -95,6 +97,69 @@ TEST_F(Program, ASecondStartEndsSilentlyAndLeavesTheFirstAlone) {
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_EQ(WindowText(window), title);
   EXPECT_NE(MappedSharedState()->hook, nullptr) << "the first one's hook stays";
+}
+
+BOOL CALLBACK CountKeyboardWindow(HWND window, LPARAM count) {
+  wchar_t title[255];
+  if (GetWindowTextW(window, title, 255) >= 8 && wcsncmp(title, L"Keyboard", 8) == 0) {
+    ++*reinterpret_cast<int*>(count);
+  }
+  return TRUE;
+}
+
+int KeyboardWindowCount() {
+  int count = 0;
+  EnumWindows(CountKeyboardWindow, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// Two starts at once (the sign-in shortcut and a Start-menu click): one of
+// them ends silently, the other shows the one keyboard window and types.
+TEST_F(Program, TwoSimultaneousStartsLeaveOneWindowAndWorkingTyping) {
+  PROCESS_INFORMATION starts[2] = {Start(BesideThisProgram(L"Varnel.exe")),
+                                   Start(BesideThisProgram(L"Varnel.exe"))};
+  AtExit release_starts([&] {
+    for (PROCESS_INFORMATION& start : starts) {
+      if (HWND window = FindKeyboardWindow(start.dwProcessId); window && start.hProcess) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        ExitCodeWithin(start, 5000);
+      }
+      EndProcess(&start, 5000);
+    }
+  });
+  int ended = -1;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        for (int i = 0; i < 2; ++i) {
+          if (WaitForSingleObject(starts[i].hProcess, 0) == WAIT_OBJECT_0) ended = i;
+        }
+        return ended >= 0;
+      },
+      15000))
+      << "neither start ended";
+  ASSERT_GE(ended, 0);
+  EXPECT_EQ(ExitCodeWithin(starts[ended], 0), 0u);
+  // The other one runs and keeps running as the only manager.
+  std::swap(varnel_, starts[1 - ended]);
+  HWND window = nullptr;
+  ASSERT_TRUE(PumpUntil(
+      [&] { return (window = FindKeyboardWindow(varnel_.dwProcessId)) != nullptr; }, 15000));
+  PumpFor(500);
+  EXPECT_EQ(KeyboardWindowCount(), 1);
+  EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(MappedSharedState()->installer_pid, varnel_.dwProcessId);
+
+  RecordingTarget target;
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  AtExit close([&] { target.Close(kTimeoutMs); });
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(target.Settle(kTimeoutMs));
+  for (char key : {'g', 'a', 'h'}) {
+    PressKey({static_cast<WORD>(VkKeyScanW(key) & 0xFF), false, false},
+             [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
+  }
+  EXPECT_EQ(target.Text(), u"\u0F43");
+  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
 }
 
 TEST_F(Program, AnotherProgramsKeyboardWindowStopsStartUpButNotALowerCaseOne) {
