@@ -14,6 +14,10 @@ using namespace varnex;
 
 namespace {
 
+// Broadcast by the shell when the taskbar is created anew (Explorer
+// restarted), having forgotten every notification icon.
+UINT TaskbarCreatedMessage = 0;
+
 // Loaded at set-up and kept for the window's life.
 HICON LargeIcon = nullptr;
 HICON TibetanTrayIcon = nullptr;
@@ -42,6 +46,15 @@ void PlaceWindow(HWND window, bool topmost) {
   Check(GetMenu(window), IDM_ALWAYS_ON_TOP, topmost);
 }
 
+// A manager run as administrator must still hear it from the shell, which
+// runs with lower rights.
+void ListenForTaskbarCreated(HWND window) {
+  TaskbarCreatedMessage = RegisterWindowMessageW(L"TaskbarCreated");
+  if (TaskbarCreatedMessage != 0) {
+    ChangeWindowMessageFilterEx(window, TaskbarCreatedMessage, MSGFLT_ALLOW, nullptr);
+  }
+}
+
 void SetUp(HWND window) {
   LargeIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_VARNEL));
   TibetanTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_TIBETAN));
@@ -51,6 +64,7 @@ void SetUp(HWND window) {
   ApplyKbdType(menu);
   UpdateTitle(window, kNormalView);
   UpdateTrayIcon(window, NIM_ADD, TrayIconForMode(), kTrayTip);
+  ListenForTaskbarCreated(window);
   PlaceWindow(window, AlwaysTop != 0);
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
 }
@@ -67,6 +81,19 @@ void ShutDown(HWND window) {
   SaveSettings();
   UpdateTrayIcon(window, NIM_DELETE, nullptr, nullptr);
   PostQuitMessage(0);
+}
+
+// A manager started at sign-in is seldom closed, so the settings are
+// stored also when the session is asked to end. The end may yet be
+// cancelled: the key stays open for the next store or the close.
+void OnQueryEndSession() {
+  StoreSettings();
+}
+
+// The session ends: the same shut-down as on close. When the end was
+// cancelled, nothing happens.
+void OnEndSession(HWND window, bool ending) {
+  if (ending) ShutDown(window);
 }
 
 void ChooseKbdType(HWND window, int32_t kbd_type) {
@@ -168,6 +195,10 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
     RefreshKeyboardWindow(window);
     return TRUE;
   }
+  if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
+    UpdateTrayIcon(window, NIM_ADD, TrayIconForMode(), kTrayTip);
+    return TRUE;
+  }
   switch (message) {
     case WM_ACTIVATEAPP:
       RefreshKeyboardWindow(window);
@@ -180,6 +211,12 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       return FALSE;
     case WM_CLOSE:
       ShutDown(window);
+      return TRUE;
+    case WM_QUERYENDSESSION:
+      OnQueryEndSession();
+      return FALSE;  // the default answer lets the session end
+    case WM_ENDSESSION:
+      OnEndSession(window, wparam != FALSE);
       return TRUE;
     case WM_COMMAND:
       OnCommand(window, LOWORD(wparam));

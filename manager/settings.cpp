@@ -62,17 +62,19 @@ void LoadSettings() {
   }
 }
 
-void SaveSettings() {
-  if (SettingsKey == nullptr) return;
+bool StoreSettings() {
+  if (SettingsKey == nullptr) return false;
   static constexpr wchar_t kVersion[] = L"1.0";
-  // The first value that can't be written ends the save.
-  if (!WriteDword(SettingsKey, L"KbdType", KbdType) ||
-      !WriteDword(SettingsKey, L"ActivationKey", ActivationKey) ||
-      !WriteDword(SettingsKey, L"AlwaysTop", AlwaysTop) ||
-      RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
-                     sizeof(kVersion)) != ERROR_SUCCESS) {
-    return;
-  }
+  // The first value that can't be written ends the store.
+  return WriteDword(SettingsKey, L"KbdType", KbdType) &&
+         WriteDword(SettingsKey, L"ActivationKey", ActivationKey) &&
+         WriteDword(SettingsKey, L"AlwaysTop", AlwaysTop) &&
+         RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
+                        sizeof(kVersion)) == ERROR_SUCCESS;
+}
+
+void SaveSettings() {
+  if (!StoreSettings()) return;
   RegCloseKey(SettingsKey);
   SettingsKey = nullptr;
 }

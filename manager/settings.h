@@ -29,6 +29,11 @@ void LoadSettings();
 // Nothing is written when LoadSettings could not open a key.
 void SaveSettings();
 
+// Writes them as SaveSettings does but keeps the key open, for a later save:
+// when the session is asked to end, which may yet be cancelled. True when
+// all four values were written.
+bool StoreSettings();
+
 // LoadSettings on the given roots, tried in order; shows no box. Returns true
 // when one of them gave the key. Settings start from their defaults.
 bool LoadSettingsFrom(const HKEY* roots, size_t root_count);

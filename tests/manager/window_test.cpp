@@ -394,6 +394,67 @@ TEST_F(KeyboardWindow, ExitCloseAndWmCloseShutDown) {
   }
 }
 
+// Sign-out or shutdown of a manager that is never closed: the settings are
+// stored when the session is asked to end; a cancelled end changes nothing
+// else; when it ends, the manager shuts down as on close.
+TEST_F(KeyboardWindow, EndOfSessionStoresTheSettingsAndShutsDownAsOnClose) {
+  DeleteStoredSettings();
+  ASSERT_EQ(InstallMsgHook(), 1);
+  LoadSettings();
+  Open();
+  KbdType = 1;
+  ActivationKey = 2;
+  AlwaysTop = 1;
+  EXPECT_NE(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0)
+      << "the session may end";
+  EXPECT_EQ(StoredSetting(L"KbdType"), 1);
+  EXPECT_EQ(StoredSetting(L"ActivationKey"), 2);
+  EXPECT_EQ(StoredSetting(L"AlwaysTop"), 1);
+  EXPECT_EQ(StoredVersion(), L"1.0");
+
+  // Another program refused: the session goes on, and so does the manager.
+  SendMessageW(window_, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_NE(MappedSharedState()->hook, nullptr);
+  EXPECT_TRUE(TrayIconPresent(window_));
+  KbdType = 0;
+  SendMessageW(window_, WM_QUERYENDSESSION, 0, 0);
+  EXPECT_EQ(StoredSetting(L"KbdType"), 0) << "stored again at the next end";
+
+  ActivationKey = 1;
+  SendMessageW(window_, WM_ENDSESSION, TRUE, 0);
+  WPARAM code = 99;
+  EXPECT_TRUE(DrainUntilQuit(3000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(MappedSharedState()->hook, nullptr) << "hook released";
+  EXPECT_FALSE(TrayIconPresent(window_));
+  EXPECT_EQ(StoredSetting(L"ActivationKey"), 1);
+  window_ = nullptr;
+}
+
+// A restarted Explorer has forgotten every icon and tells each top-level
+// window so with "TaskbarCreated": the icon is added again, for the mode.
+TEST_F(KeyboardWindow, TaskbarCreatedBringsTheIconBack) {
+  SetLockLight(VK_SCROLL, true);
+  Open();
+  ASSERT_TRUE(TrayIconPresent(window_));
+  NOTIFYICONDATAW forgotten = {};
+  forgotten.cbSize = NOTIFYICONDATAW_V1_SIZE;
+  forgotten.hWnd = window_;
+  forgotten.uID = kTrayIconId;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &forgotten));
+  ASSERT_FALSE(TrayIconPresent(window_));
+  NotifyCalls.clear();
+
+  PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return TrayIconPresent(window_); }));
+  ASSERT_FALSE(NotifyCalls.empty());
+  EXPECT_EQ(NotifyCalls.front().action, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(NotifyCalls.front().data.hIcon, Icon(IDI_TRAY_TIBETAN));
+  EXPECT_STREQ(NotifyCalls.front().data.szTip, L"Tibetan Unicode Keyboard Input");
+}
+
 // A dialog of this process's, found by its caption.
 HWND WaitForWindow(const wchar_t* window_class, const wchar_t* title) {
   for (int i = 0; i < 250; ++i) {
