@@ -15,8 +15,11 @@
 ;   ICON_FILE      (optional) icon of the installer and uninstaller
 ;
 ; Command line of the installer: /S silent, /NOSTARTUP do not start the
-; keyboard at sign-in, /D=<dir> install elsewhere (must come last).
-; The uninstaller takes /S.
+; keyboard at sign-in, /D=<dir> install elsewhere (must come last). A chosen
+; folder that holds other files gets a Varnex folder of its own inside it.
+; The uninstaller takes /S; its exit code is 3010 when Varnex.dll was still
+; in use and is left to be removed at the next sign-in (seen when it is run
+; with _?=<folder>, which makes it wait).
 
 Unicode true
 Target amd64-unicode
@@ -36,6 +39,13 @@ SetCompressor /SOLID lzma
 !define SHORTCUT_NAME "${PRODUCT_NAME}.lnk"
 ; The manager's keyboard window always has a title that begins so.
 !define MANAGER_TITLE_PREFIX "Keyboard"
+; Lists, in its section [Created], every file that Setup put into the install
+; folder; its presence marks the folder as ours. Nothing else there is ever
+; overwritten or removed.
+!define FILE_LIST "Varnex-files.ini"
+!define RUNONCE_KEY "Software\Microsoft\Windows\CurrentVersion\RunOnce"
+; Names the RunOnce value that removes a leftover, followed by its path.
+!define LEFTOVER_VALUE "Varnex leftover"
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -74,6 +84,15 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+; 1 once something had to be left for the next sign-in to remove.
+Var LeftUntilSignIn
+
+; Whether Setup created the file NAME of the install folder: $0 is 1 if so.
+!macro IS_OURS name
+  ClearErrors
+  ReadINIStr $0 "$INSTDIR\${FILE_LIST}" "Created" "${name}"
+!macroend
 
 ; Closes every running manager of ours and waits for it to end, so that its
 ; files can be replaced or removed and it saves its settings as on any close.
@@ -128,51 +147,118 @@ Function ${prefix}CloseManager
   Pop $0
 FunctionEnd
 
-; Removes the hook library. Once the manager has removed its hook, each
-; program that had the library mapped lets it go when it next handles a
-; message, so nudge them all and retry for a while. A library that stays
-; mapped can't be deleted but can be moved: it goes to TEMP, to be deleted at
-; the next restart where that is allowed, and the install folder is free.
+; Removes the hook library, if Setup put it there. Once the manager has
+; removed its hook, each program that had the library mapped lets it go when
+; it next handles a message, so nudge them all and retry for a while. A
+; library that stays mapped can't be deleted but can be moved: it goes to
+; TEMP, so that the install folder is free, and is removed at the next
+; sign-in (deleting at restart needs administrator rights).
 Function ${prefix}RemoveHookLibrary
   Push $0
   Push $1
-  StrCpy $0 0
-  ${Do}
-    Delete "$INSTDIR\${HOOK_NAME}"
-    ${IfNotThen} ${FileExists} "$INSTDIR\${HOOK_NAME}" ${|} ${ExitDo} ${|}
-    ${If} $0 >= 20
-      GetTempFileName $1
-      Delete $1
-      Rename "$INSTDIR\${HOOK_NAME}" $1
-      ${If} ${FileExists} "$INSTDIR\${HOOK_NAME}"
-        Delete /REBOOTOK "$INSTDIR\${HOOK_NAME}"
-      ${Else}
-        Delete /REBOOTOK $1
+  !insertmacro IS_OURS "${HOOK_NAME}"
+  ${If} $0 == 1
+    StrCpy $0 0
+    ${Do}
+      Delete "$INSTDIR\${HOOK_NAME}"
+      ${IfNotThen} ${FileExists} "$INSTDIR\${HOOK_NAME}" ${|} ${ExitDo} ${|}
+      ${If} $0 >= 20
+        GetTempFileName $1
+        ${If} $1 != ""
+          Delete $1
+          Rename "$INSTDIR\${HOOK_NAME}" $1
+        ${EndIf}
+        ${If} ${FileExists} "$INSTDIR\${HOOK_NAME}"
+          StrCpy $1 "$INSTDIR\${HOOK_NAME}"
+        ${EndIf}
+        Push $1
+        Call ${prefix}RemoveAtSignIn
+        ${ExitDo}
       ${EndIf}
-      ${ExitDo}
+      System::Call 'user32::PostMessageW(p 0xffff, i ${WM_NULL}, p 0, p 0) i'
+      Sleep 100
+      IntOp $0 $0 + 1
+    ${Loop}
+    ${IfNot} ${FileExists} "$INSTDIR\${HOOK_NAME}"
+      DeleteINIStr "$INSTDIR\${FILE_LIST}" "Created" "${HOOK_NAME}"
     ${EndIf}
-    System::Call 'user32::PostMessageW(p 0xffff, i ${WM_NULL}, p 0, p 0) i'
-    Sleep 100
-    IntOp $0 $0 + 1
-  ${Loop}
+  ${EndIf}
   Pop $1
   Pop $0
+FunctionEnd
+
+; Has the file on the stack removed when this user next signs in, by a
+; per-user RunOnce entry named after it. A library still in the install
+; folder takes the file list and the folder with it, if nothing else is left.
+Function ${prefix}RemoveAtSignIn
+  Exch $1
+  ${If} $1 == "$INSTDIR\${HOOK_NAME}"
+    WriteRegStr HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $1" \
+      '"$SYSDIR\cmd.exe" /c del /f /q "$1" "$INSTDIR\${FILE_LIST}" & rmdir "$INSTDIR"'
+  ${Else}
+    WriteRegStr HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $1" '"$SYSDIR\cmd.exe" /c del /f /q "$1"'
+  ${EndIf}
+  DetailPrint "${HOOK_NAME} is still in use; it is removed when you next sign in ($1)."
+  StrCpy $LeftUntilSignIn 1
+  Pop $1
 FunctionEnd
 !macroend
 !insertmacro DEFINE_CLOSE_MANAGER ""
 !insertmacro DEFINE_CLOSE_MANAGER "un."
 
+; A chosen folder that holds anything but an install of ours gets a folder
+; of its own inside it, so that the user's files there stay as they are.
+Function ChooseInstallFolder
+  Push $0
+  ${DirState} "$INSTDIR" $0
+  ${If} $0 == 1
+  ${AndIfNot} ${FileExists} "$INSTDIR\${FILE_LIST}"
+    StrCpy $INSTDIR "$INSTDIR\Varnex"
+    DetailPrint "The chosen folder holds other files: installing into $INSTDIR."
+  ${EndIf}
+  Pop $0
+FunctionEnd
+
+; Stops the install before anything is written when the folder already holds
+; a file of this name that Setup did not create.
+!macro REFUSE_FOREIGN_FILE name
+  ${If} ${FileExists} "$INSTDIR\${name}"
+    !insertmacro IS_OURS "${name}"
+    ${If} $0 != 1
+      MessageBox MB_OK|MB_ICONSTOP "$INSTDIR already holds ${name}, which Setup did not put there. Choose another folder." /SD IDOK
+      Abort "$INSTDIR already holds ${name}, which Setup did not put there."
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; Installs one file and lists it as Setup's own.
+!macro INSTALL_FILE name source
+  File "/oname=${name}" "${source}"
+  WriteINIStr "$INSTDIR\${FILE_LIST}" "Created" "${name}" 1
+!macroend
+
 Section "-Program files" SecProgram
   SectionIn RO
   Call CloseManager
+  Call ChooseInstallFolder
+  !insertmacro REFUSE_FOREIGN_FILE "${MANAGER_NAME}"
+  !insertmacro REFUSE_FOREIGN_FILE "${HOOK_NAME}"
+  !insertmacro REFUSE_FOREIGN_FILE "README.txt"
+  !insertmacro REFUSE_FOREIGN_FILE "LICENSE.txt"
+  !insertmacro REFUSE_FOREIGN_FILE "${UNINSTALLER_NAME}"
   SetOutPath "$INSTDIR"
   ; An earlier version's library may still be mapped into other programs.
   Call RemoveHookLibrary
-  File "/oname=${MANAGER_NAME}" "${MANAGER_FILE}"
-  File "/oname=${HOOK_NAME}" "${HOOK_FILE}"
-  File "/oname=README.txt" "${README_FILE}"
-  File "/oname=LICENSE.txt" "${LICENSE_FILE}"
+  ; A library that an uninstall left here is replaced now: the next sign-in
+  ; must not remove the new one.
+  DeleteRegValue HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $INSTDIR\${HOOK_NAME}"
+  !insertmacro INSTALL_FILE "${MANAGER_NAME}" "${MANAGER_FILE}"
+  !insertmacro INSTALL_FILE "${HOOK_NAME}" "${HOOK_FILE}"
+  !insertmacro INSTALL_FILE "README.txt" "${README_FILE}"
+  !insertmacro INSTALL_FILE "LICENSE.txt" "${LICENSE_FILE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER_NAME}"
+  WriteINIStr "$INSTDIR\${FILE_LIST}" "Created" "${UNINSTALLER_NAME}" 1
+  FlushINI "$INSTDIR\${FILE_LIST}"
 
   SetShellVarContext current
   CreateShortcut "$SMPROGRAMS\${SHORTCUT_NAME}" "$INSTDIR\${MANAGER_NAME}" "" \
@@ -216,6 +302,15 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+; Removes one file of the install folder if Setup created it.
+!macro REMOVE_OUR_FILE name
+  !insertmacro IS_OURS "${name}"
+  ${If} $0 == 1
+    Delete "$INSTDIR\${name}"
+    DeleteINIStr "$INSTDIR\${FILE_LIST}" "Created" "${name}"
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
   SetShellVarContext current
   Call un.CloseManager
@@ -223,14 +318,23 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
   Delete "$SMSTARTUP\${SHORTCUT_NAME}"
 
-  Delete "$INSTDIR\${MANAGER_NAME}"
+  ; Only what Setup created is removed: anything the user put here stays.
+  !insertmacro REMOVE_OUR_FILE "${MANAGER_NAME}"
   Call un.RemoveHookLibrary
-  Delete "$INSTDIR\README.txt"
-  Delete "$INSTDIR\LICENSE.txt"
-  Delete "$INSTDIR\${UNINSTALLER_NAME}"
-  ; Only the files above are removed: anything the user put here stays.
-  RMDir /REBOOTOK "$INSTDIR"
+  !insertmacro REMOVE_OUR_FILE "README.txt"
+  !insertmacro REMOVE_OUR_FILE "LICENSE.txt"
+  !insertmacro REMOVE_OUR_FILE "${UNINSTALLER_NAME}"
+  ; A library left in the folder keeps it marked as ours until sign-in.
+  ${IfNot} ${FileExists} "$INSTDIR\${HOOK_NAME}"
+    Delete "$INSTDIR\${FILE_LIST}"
+  ${EndIf}
+  RMDir "$INSTDIR"
 
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The manager's own settings are kept for a later install.
+
+  ${If} $LeftUntilSignIn == 1
+    MessageBox MB_OK|MB_ICONINFORMATION "${HOOK_NAME} is still in use by programs that are running. It will be removed when you next sign in." /SD IDOK
+    SetErrorLevel 3010
+  ${EndIf}
 SectionEnd

@@ -1,21 +1,24 @@
 #!/bin/bash
 # Installs the release package into a fresh Wine prefix, checks what the
-# installer put where, types Tibetan with the installed keyboard, updates the
-# install while the keyboard runs and uninstalls it while it runs again.
+# installer put where, types Tibetan with the installed keyboard, ends the
+# session while it runs, updates the install while the keyboard runs and
+# uninstalls it while it runs again; installs into a folder that holds the
+# user's files; uninstalls while another program holds Varnex.dll.
 #
 #   install_test.sh --setup SETUP.exe --zip PORTABLE.zip --version X.Y.Z \
-#                   --product "PRODUCT NAME" --work DIR [--typing-test EXE]
+#                   --product "PRODUCT NAME" --work DIR [--typing-test EXE] \
+#                   [--hold-library HOLD]
 #
 # Everything happens under DIR, deleted first: a test bed of its own
 # (scripts/testbed.sh: prefix, HOME and Xvfb display), so no other hook or
 # manager is in sight. EXE is install_typing_tests.exe, which types into
-# notepad while the installed manager runs.
+# notepad while the installed manager runs; HOLD is varnex-hold-library.exe.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$(dirname "$here")")
 
 args=("$@")
-setup= zip= version= product= work= typing_test=
+setup= zip= version= product= work= typing_test= hold_library=
 while [ $# -gt 0 ]; do
   case $1 in
     --setup) setup=$2 ;;
@@ -24,6 +27,7 @@ while [ $# -gt 0 ]; do
     --product) product=$2 ;;
     --work) work=$2 ;;
     --typing-test) typing_test=$2 ;;
+    --hold-library) hold_library=$2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -71,7 +75,7 @@ trap cleanup EXIT
 winvar() { # the value of a Windows environment variable, as a Windows path
   wine cmd /c echo "%$1%" | tr -d '\r'
 }
-unixpath() { winepath -u "$1" 2>/dev/null; }
+unixpath() { winepath -u "$1" 2>/dev/null || true; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnex'
 settings_key='SOFTWARE\JOLA\Orvenda'
 reg_value() { # reg_value KEY NAME: the data of one registry value, or nothing
@@ -79,7 +83,22 @@ reg_value() { # reg_value KEY NAME: the data of one registry value, or nothing
     awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
 }
 key_exists() { wine reg query "$1" /reg:64 >/dev/null 2>&1; }
+runonce_key='HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce'
+leftover_entries() { # NAME<TAB>COMMAND of each RunOnce entry that removes a leftover of Varnex
+  { wine reg query "$runonce_key" /reg:64 2>/dev/null || true; } | tr -d '\r' |
+    sed -n 's/^    \(Varnex leftover .*\)    REG_SZ    \(.*\)$/\1\t\2/p'
+}
+sign_in() { # what a sign-in does with those entries (Wine runs none): remove, then run
+  local name command
+  while IFS=$'\t' read -r name command; do
+    wine reg delete "$runonce_key" /v "$name" /f /reg:64 >/dev/null 2>&1
+    printf '@%s\r\n' "$command" >"$work/sign-in.bat"
+    wine cmd /c "$(winepath -w "$work/sign-in.bat")" >/dev/null 2>&1 || true
+  done < <(leftover_entries)
+}
 alive() { kill -0 "$1" 2>/dev/null; }
+# The names in a folder, sorted, each followed by a space; nothing when it is missing.
+listing() { (cd "$1" 2>/dev/null && ls | sort | tr '\n' ' ') || true; }
 
 inst_win="$(winvar LOCALAPPDATA)\\Programs\\Varnex"
 inst=$(unixpath "$inst_win")
@@ -101,9 +120,13 @@ rc=0
 wine "$setup" /S /NOSTARTUP || rc=$?
 check "silent install exits with 0" test "$rc" -eq 0
 
-installed=$(cd "$inst" 2>/dev/null && ls | sort | tr '\n' ' ')
-check "install folder $inst_win holds exactly the five files" \
-  test "$installed" = "LICENSE.txt README.txt Uninstall.exe Varnel.exe Varnex.dll "
+ours="LICENSE.txt README.txt Uninstall.exe Varnel.exe Varnex-files.ini Varnex.dll "
+installed=$(listing "$inst")
+check "install folder $inst_win holds exactly the five files and Setup's file list" \
+  test "$installed" = "$ours"
+check "the file list names the five files" \
+  test "$(tr -d '\r' <"$inst/Varnex-files.ini" | grep '=1$' | sort | tr '\n' ' ')" = \
+  "LICENSE.txt=1 README.txt=1 Uninstall.exe=1 Varnel.exe=1 Varnex.dll=1 "
 for f in Varnel.exe Varnex.dll README.txt LICENSE.txt; do
   check "installed $f is the packaged one" cmp -s "$inst/$f" "$work/zip/$folder/$f"
 done
@@ -178,6 +201,18 @@ else
   check "the typing test install_typing_tests.exe was built (needs tests/wine)" false
 fi
 
+# --- Sign-out while the keyboard runs: it stores its settings. -----------------
+# The prefix is fresh and the keyboard has not closed yet: nothing is stored.
+check "no settings stored before the end of the session" \
+  test -z "$(reg_value "HKCU\\$settings_key" KbdType)$(reg_value "HKLM\\$settings_key" KbdType)"
+# Wine's end of the session: WM_QUERYENDSESSION and WM_ENDSESSION to every window.
+wine wineboot --end-session
+check "at the end of the session the keyboard ended (exit code 0)" wait_exit "$manager_pid" 15
+check "at the end of the session the keyboard stored its settings" \
+  test -n "$(reg_value "HKCU\\$settings_key" KbdType)$(reg_value "HKLM\\$settings_key" KbdType)"
+start_manager
+check "installed Varnel.exe starts again after the session ended" manager_window_shown
+
 # --- Reinstall over the running keyboard: it is closed and updated. -----------
 rc=0
 wine "$setup" /S || rc=$?
@@ -188,9 +223,8 @@ check "the keyboard saved its settings as it closed" \
 check "a default install adds the Startup shortcut" test -f "$startup_lnk"
 check "Startup shortcut starts the installed Varnel.exe" \
   grep -qxF "$inst_win\\Varnel.exe" <(strings -a "$startup_lnk" 2>/dev/null)
-installed=$(cd "$inst" 2>/dev/null && ls | sort | tr '\n' ' ')
-check "reinstall leaves exactly the five files" \
-  test "$installed" = "LICENSE.txt README.txt Uninstall.exe Varnel.exe Varnex.dll "
+installed=$(listing "$inst")
+check "reinstall leaves exactly the five files and the file list" test "$installed" = "$ours"
 
 # --- Uninstall while the keyboard runs. ----------------------------------------
 # Without its settings key, the keyboard stores its settings anew on closing.
@@ -224,6 +258,106 @@ check "Startup shortcut removed" test ! -e "$startup_lnk"
 check "the keyboard saved its settings as it closed, and they are kept" \
   test -n "$(reg_value "HKCU\\$settings_key" KbdType)$(reg_value "HKLM\\$settings_key" KbdType)"
 check "notepad with a \"Keyboard ...\" title still runs" alive "$notepad_pid"
+
+# Notepad may still map the library that the keyboard's hook brought in, so
+# the uninstall may have left it for the next sign-in: let that come first.
+kill "$notepad_pid" 2>/dev/null || true
+wait "$notepad_pid" 2>/dev/null || true
+sign_in
+
+# --- Install into a folder that holds the user's files. -----------------------
+# Setup makes a Varnex folder inside it and never touches the user's files.
+chosen="$work/userfiles"
+chosen_win=$(winepath -w "$chosen")
+mkdir -p "$chosen" "$work/userfiles-copy"
+printf 'my own notes\r\n' >"$chosen/README.txt"
+printf 'my own terms\r\n' >"$chosen/LICENSE.txt"
+cp "$chosen"/*.txt "$work/userfiles-copy/"
+users_files_kept() {
+  cmp -s "$chosen/README.txt" "$work/userfiles-copy/README.txt" &&
+    cmp -s "$chosen/LICENSE.txt" "$work/userfiles-copy/LICENSE.txt"
+}
+for round in first second; do
+  rc=0
+  wine "$setup" /S /NOSTARTUP "/D=$chosen_win" || rc=$?
+  check "$round install into a folder with the user's files exits with 0" test "$rc" -eq 0
+  check "$round install: the user's README.txt and LICENSE.txt are untouched" users_files_kept
+  check "$round install: the chosen folder holds the user's files and Setup's Varnex folder" \
+    test "$(listing "$chosen")" = "LICENSE.txt README.txt Varnex "
+  installed=$(listing "$chosen/Varnex")
+  check "$round install: the Varnex folder holds the five files and the file list" \
+    test "$installed" = "$ours"
+  check "$round install: InstallLocation names the Varnex folder" \
+    test "$(reg_value "$uninstall_key" InstallLocation)" = "$chosen_win\\Varnex"
+done
+# Setup's folder there already holds a file of the user's under one of its names.
+taken="$work/taken"
+mkdir -p "$taken/Varnex"
+printf 'mine\r\n' >"$taken/notes.txt"
+printf 'my own program\r\n' >"$taken/Varnex/Varnel.exe"
+rc=0
+wine "$setup" /S /NOSTARTUP "/D=$(winepath -w "$taken")" || rc=$?
+check "install where a file of the user's has Setup's name fails (exit code $rc)" test "$rc" -ne 0
+check "... and leaves that file as it was" grep -q '^my own program' "$taken/Varnex/Varnel.exe"
+check "... and writes nothing beside it" test "$(listing "$taken/Varnex")" = "Varnel.exe "
+
+rc=0
+wine "$chosen/Varnex/Uninstall.exe" /S || rc=$?
+check "uninstall from the Varnex folder starts (exit code 0)" test "$rc" -eq 0
+for _ in $(seq 150); do
+  key_exists "$uninstall_key" || break
+  sleep 0.2
+done
+check "the uninstall removed Setup's Varnex folder" test ! -e "$chosen/Varnex"
+check "the uninstall left the user's files as they were" users_files_kept
+
+# --- Uninstall while another program holds Varnex.dll. ------------------------
+# Mapped, it can be moved but not deleted: it goes to TEMP and the install
+# folder goes. Opened without sharing delete access, it can't even be moved:
+# it stays in the install folder. Either way the next sign-in removes it, and
+# the uninstaller says so with exit code 3010 (seen when run with _?=, which
+# makes it wait).
+if [ -z "$hold_library" ]; then
+  check "the helper varnex-hold-library.exe was built (needs tests/wine)" false
+fi
+for mode in map open; do
+  [ -n "$hold_library" ] || break
+  rc=0
+  wine "$setup" /S /NOSTARTUP || rc=$?
+  check "[$mode] install exits with 0" test "$rc" -eq 0
+  wine "$hold_library" "$mode" "$inst_win\\Varnex.dll" >"$work/hold.out" 2>&1 &
+  holder_pid=$!
+  started_pids+=("$holder_pid")
+  for _ in $(seq 100); do grep -q held "$work/hold.out" && break; sleep 0.1; done
+  check "[$mode] another program holds the installed Varnex.dll" grep -q held "$work/hold.out"
+
+  cp "$inst/Uninstall.exe" "$work/Uninstall-copy.exe" || true
+  rc=0
+  wine "$work/Uninstall-copy.exe" /S "_?=$inst_win" || rc=$?
+  # 3010, of which the Unix exit status keeps the low byte.
+  check "[$mode] the uninstaller's exit code says a file waits for the next sign-in (3010)" \
+    test "$rc" -eq $((3010 % 256))
+  check "[$mode] uninstall entry removed" eval '! key_exists "$uninstall_key"'
+  entries=$(leftover_entries)
+  check "[$mode] one RunOnce entry removes the leftover" test "$(grep -c . <<<"$entries")" -eq 1
+  leftover_win=$(cut -f1 <<<"$entries" | sed 's/^Varnex leftover //')
+  leftover=$(unixpath "$leftover_win")
+  check "[$mode] the leftover $leftover_win is the installed library" \
+    cmp -s "$leftover" "$work/zip/$folder/Varnex.dll"
+  if [ "$mode" = map ]; then
+    check "[$mode] the install folder is gone already" test ! -e "$inst"
+  else
+    check "[$mode] only the library and the file list stay in the install folder" \
+      test "$(listing "$inst")" = "Varnex-files.ini Varnex.dll "
+  fi
+
+  kill "$holder_pid" 2>/dev/null || true
+  wait "$holder_pid" 2>/dev/null || true
+  sign_in
+  check "[$mode] the next sign-in removes the leftover" test ! -e "$leftover"
+  check "[$mode] ... and the install folder" test ! -e "$inst"
+  check "[$mode] ... and its RunOnce entry" test -z "$(leftover_entries)"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
