@@ -308,6 +308,45 @@ TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder)
   SwitchOff(target);
 }
 
+// Wine keeps the hook of an installer killed with TerminateProcess, and the
+// only handle naming it is the shared record's, which no installer trusts. The
+// new installer's hook runs first and passes on only what the old one passes
+// on too: every key is typed once.
+TEST_F(FaultTest, HookLeftByAKilledInstallerUnderWineTypesNothingTwice) {
+  PROCESS_INFORMATION installer{};
+  AtExit end_installer([&] { EndProcess(&installer, kTimeoutMs); });
+  ASSERT_TRUE(StartInstallingPeer(&installer));
+  const HHOOK left = state_->hook;
+  bool left_unhooked = false;
+  AtExit unhook_left([&] {
+    if (!left_unhooked) UnhookWindowsHookEx(left);
+  });
+  EndProcess(&installer, kTimeoutMs);
+
+  ASSERT_EQ(hook_.InstallMsgHook(), 1);
+  AtExit release([] { hook_.ReleaseMsgHook(); });
+  ASSERT_NE(state_->hook, left) << "a hook of its own";
+  RecordingTarget target;
+  AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  SwitchOn(target, kAcip);
+  const size_t records_before = target.Log().size();
+  Typist model(kAcip);
+  std::vector<CharRecord> expected;
+  ExpectKeys(model, "b-kra shis ", &expected);
+  PressKeys(target, "b-kra shis ");
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+  std::vector<CharRecord> log = target.Log();
+  ASSERT_GE(log.size(), records_before);
+  log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(records_before));
+  EXPECT_EQ(Describe(log), Describe(expected));
+  SwitchOff(target);
+  EXPECT_EQ(hook_.ByPass(), 1);
+  // The old hook was there all along (this is where Windows differs).
+  left_unhooked = true;
+  EXPECT_TRUE(UnhookWindowsHookEx(left)) << "Wine dropped the killed installer's hook";
+}
+
 // A thread hook of this process that only counts its calls: the hook of
 // another program, which no Varnex call may remove.
 int BystanderCalls = 0;
