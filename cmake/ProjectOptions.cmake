@@ -10,6 +10,11 @@ endfunction()
 # Code that may end up inside the hook library: no exceptions, no RTTI.
 function(varnex_target_freestanding target)
   target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+  if(WIN32)
+    # The hook library links no C library, so GCC must not turn hand-written
+    # copy and length loops into memmove/strlen calls (i686 GCC does).
+    target_compile_options(${target} PRIVATE -fno-tree-loop-distribute-patterns)
+  endif()
 endfunction()
 
 if(VARNEX_SANITIZE)

@@ -134,6 +134,10 @@ void SetActivationKey(int32_t activation_key) {
   UpdateBypassState();
 }
 
+void SetByPass(int32_t bypass) {
+  SharedState.bypass = bypass == 0 ? 0 : 1;
+}
+
 void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                     uint32_t* count) {
   ConvertToAcip(shift, scan, context, output, count);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace varnex {
@@ -29,6 +30,13 @@ struct SharedHookState {
 // message is registered under this literal name, and who holds the hook is
 // known from the installing process's own data and a named mutex it owns.
 inline constexpr const wchar_t* kKbdStateMessageName = L"Varnex";
+
+// Each bitness has its own library and so its own record; the layouts differ
+// (the hook handle is pointer-sized), so a reader of the record must be built
+// for the bitness of the library it reads.
+static_assert(offsetof(SharedHookState, bypass) == sizeof(void*));
+static_assert(offsetof(SharedHookState, message_name) == sizeof(void*) + 12);
+static_assert(sizeof(SharedHookState) == (sizeof(void*) == 8 ? 72 : 64));
 
 // Lives in the section .SHARDAT, which the image marks shared.
 extern SharedHookState SharedState;

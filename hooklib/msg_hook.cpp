@@ -20,7 +20,7 @@ constexpr UINT kLastKeyMessage = 0x108;
 // Backspace key messages that this library posts as erasures.
 constexpr LPARAM kOwnKeyMark = LPARAM{1} << 25;
 constexpr LPARAM kErasureKeyDownData = kBackspaceKeyData | kOwnKeyMark;
-constexpr LPARAM kErasureKeyUpData = kErasureKeyDownData | LPARAM{0xC0000000};
+constexpr LPARAM kErasureKeyUpData = kErasureKeyDownData | static_cast<LPARAM>(0xC0000000u);
 constexpr LPARAM kExtendedKeyBit = LPARAM{1} << 24;
 
 // ---- Erasures ---------------------------------------------------------------
@@ -289,6 +289,28 @@ KeyEvent KeyEventOf(const MSG& message) {
   return event;
 }
 
+// On 64-bit Windows the platform runs a hook of the other bitness in the
+// installing thread (the manager's, or its 32-bit helper's) for another
+// process's message. Keys, lights, focus and syllable there are not this
+// thread's, so such a message must pass as it is. Only the messages that the
+// translator acts on are looked at; a message without a window, or for a
+// window that no longer exists, is this thread's own.
+bool IsAnotherProcessMessage(const MSG& record) {
+  switch (record.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      break;
+    default:
+      return false;
+  }
+  if (record.hwnd == nullptr) return false;
+  DWORD process = 0;
+  if (GetWindowThreadProcessId(record.hwnd, &process) == 0) return false;
+  return process != GetCurrentProcessId();
+}
+
 }  // namespace
 
 LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
@@ -298,6 +320,9 @@ LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
     return CallNextHookEx(SharedState.hook, code, removal, message);
   }
   MSG* record = reinterpret_cast<MSG*>(message);
+  if (IsAnotherProcessMessage(*record)) {
+    return CallNextHookEx(SharedState.hook, code, removal, message);
+  }
   if (PassOwnMessage(record)) return CallNextHookEx(SharedState.hook, code, removal, message);
   HookCall host(record);
   if (TranslateKeyEvent(KeyEventOf(*record), host) == HookVerdict::PassOn) {

@@ -1,5 +1,6 @@
-// Public interface of the hook library Varnex.dll, for the keyboard manager.
-// All eight functions (the seven of the manager and XConvertToEWTS) are
+// Public interface of the hook library Varnex.dll (Varnex32.dll in 32-bit
+// programs), for the keyboard manager and its 32-bit helper. All nine
+// functions (the seven of the manager, XConvertToEWTS and SetByPass) are
 // exported under these plain, undecorated names.
 #pragma once
 
@@ -28,6 +29,11 @@ VARNEX_API void SetKbdType(int32_t kbd_type);
 // 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock; stored unchecked, then the
 // bypass flag follows that key's light and KbdStateMessage is broadcast.
 VARNEX_API void SetActivationKey(int32_t activation_key);
+// Stores the bypass flag (0 = Tibetan input, else keys pass unchanged; stored
+// as 0 or 1) without looking at any light and without a broadcast: the
+// manager passes the state from one library to the other with it, and a
+// broadcast would come back to it as a new change.
+VARNEX_API void SetByPass(int32_t bypass);
 // The composers, for labelling keys: shift, scan code 0-57, a zero-terminated
 // context updated in place, a 9-unit output buffer, the backspace count.
 VARNEX_API void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,

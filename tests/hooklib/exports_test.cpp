@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/context.h"
@@ -146,6 +147,32 @@ TEST_F(ActivationKey, BypassFollowsTheLightAndIsBroadcast) {
     EXPECT_THAT(announced,
                 ElementsAre(RetrievedMessage{kbd_state_message, static_cast<WPARAM>(c.bypass),
                                              static_cast<LPARAM>(c.selector)}));
+  }
+  DestroyWindow(window);
+}
+
+// The manager copies the state from one library to the other with SetByPass:
+// it must neither read a light nor announce the change (the announcement
+// would come back to the manager as a new change).
+TEST_F(ActivationKey, SetByPassStoresTheFlagWithoutLightOrBroadcast) {
+  const UINT kbd_state_message = RegisterWindowMessageW(L"Varnex");
+  HWND window = CreateWindowExW(0, L"STATIC", L"broadcast listener", WS_OVERLAPPED, 0, 0, 10, 10,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetKbdType(1);
+  SetLockLight(VK_NUMLOCK, true);
+  SetActivationKey(1);
+  ASSERT_EQ(ByPass(), 0);
+  DrainThreadQueue();
+  const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {0, 0}, {5, 1}, {0, 0}, {-1, 1}};
+  for (const auto& [argument, stored] : cases) {
+    SCOPED_TRACE(argument);
+    SetByPass(argument);
+    EXPECT_EQ(ByPass(), stored);
+    EXPECT_EQ(MappedSharedState()->activation_key, 1);
+    EXPECT_EQ(MappedSharedState()->kbd_type, 1);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, window, kbd_state_message, kbd_state_message, PM_REMOVE));
   }
   DestroyWindow(window);
 }

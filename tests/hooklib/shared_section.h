@@ -9,9 +9,14 @@
 
 #include "hooklib/library_internals.h"
 
+// The hook library of this program's bitness; the record's layout is that
+// of the bitness this header is compiled for.
+inline constexpr const wchar_t* kHookModuleName =
+    sizeof(void*) == 4 ? L"Varnex32.dll" : L"Varnex.dll";
+
 // The section header of .SHARDAT in the loaded Varnex.dll, or null.
 inline const IMAGE_SECTION_HEADER* SharedSectionHeader() {
-  auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(L"Varnex.dll"));
+  auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleW(kHookModuleName));
   if (base == nullptr) return nullptr;
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -28,6 +33,6 @@ inline const IMAGE_SECTION_HEADER* SharedSectionHeader() {
 inline varnex::SharedHookState* MappedSharedState() {
   const IMAGE_SECTION_HEADER* section = SharedSectionHeader();
   if (section == nullptr) return nullptr;
-  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(L"Varnex.dll"));
+  auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(kHookModuleName));
   return reinterpret_cast<varnex::SharedHookState*>(base + section->VirtualAddress);
 }
