@@ -299,10 +299,12 @@ bool Notepad::Close(DWORD timeout_ms) {
 }
 
 bool WordPad::Start(DWORD timeout_ms) {
-  if (!StartApp(L"\"C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe\"", nullptr, timeout_ms,
-                &app)) {
-    return false;
-  }
+  // %ProgramFiles% is that of this program's bitness: a 32-bit program
+  // starts the 32-bit WordPad from Program Files (x86).
+  wchar_t command[MAX_PATH];
+  ExpandEnvironmentStringsW(L"\"%ProgramFiles%\\Windows NT\\Accessories\\wordpad.exe\"", command,
+                            MAX_PATH);
+  if (!StartApp(command, nullptr, timeout_ms, &app)) return false;
   WaitUntil(
       [&] {
         edit = FindWindowExW(app.window, nullptr, L"RichEdit20W", nullptr);

@@ -1,8 +1,10 @@
-// End to end under Wine: this process installs the hook from Varnex.dll,
-// starts real applications (the project's recording target, Wine's notepad
-// with its Edit control and Wine's WordPad with its RichEdit control),
-// switches Tibetan input on by pressing the activation key in them and types
-// with SendInput. What arrives must be what the editor model of
+// End to end under Wine: the hook from Varnex.dll is installed (by this
+// process; in the 32-bit build, from Varnex32.dll by the manager's helper
+// VarnexHelper32.exe, and the applications are 32-bit), real applications
+// are started (the project's recording target, Wine's notepad with its Edit
+// control and Wine's WordPad with its RichEdit control), Tibetan input is
+// switched on by pressing the activation key in them and keys are typed with
+// SendInput. What arrives must be what the editor model of
 // tools/typist.h (the model behind varnex-type) gives for the same keys.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include "engine/translator.h"
 #include "tests/wine/driver.h"
+#include "tests/wine/helper_driver.h"
 #include "tools/typist.h"
 
 using namespace varnex;
@@ -86,14 +89,14 @@ InjectedKey InjectedFor(char c) {
 class EndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(hook_.Load(ExeDirectory() + L"Varnex.dll"));
-    ASSERT_EQ(hook_.InstallMsgHook(), 1);
+    ASSERT_TRUE(hook_.Load(ExeDirectory() + kHookLibraryFile));
+    ASSERT_TRUE(suite_hook_.Install(hook_));
     listener_ = CreateWindowExW(0, L"STATIC", L"KbdStateMessage listener", WS_OVERLAPPED, 0, 0, 10,
                                 10, nullptr, nullptr, nullptr, nullptr);
     kbd_state_message_ = RegisterWindowMessageW(L"Varnex");
   }
   static void TearDownTestSuite() {
-    hook_.ReleaseMsgHook();
+    EXPECT_TRUE(suite_hook_.Release());
     DestroyWindow(listener_);
   }
 
@@ -259,11 +262,13 @@ class EndToEnd : public ::testing::Test {
 
   WORD activation_key_ = VK_SCROLL;  // as selected with SetActivationKey
   static HookLibrary hook_;
+  static SuiteHook suite_hook_;
   static HWND listener_;
   static UINT kbd_state_message_;
 };
 
 HookLibrary EndToEnd::hook_;
+SuiteHook EndToEnd::suite_hook_;
 HWND EndToEnd::listener_ = nullptr;
 UINT EndToEnd::kbd_state_message_ = 0;
 
