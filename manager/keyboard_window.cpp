@@ -5,6 +5,7 @@
 #include "engine/keytable.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/resource.h"
 #include "manager/settings.h"
@@ -77,6 +78,7 @@ void ToggleAlwaysOnTop(HWND window) {
 
 void ShutDown(HWND window) {
   ReleaseMsgHook();
+  StopHelper32();
   DestroyWindow(window);
   SaveSettings();
   UpdateTrayIcon(window, NIM_DELETE, nullptr, nullptr);
@@ -169,6 +171,7 @@ void UpdateKeyLabels(HWND window, int32_t view) {
 
 void ApplyActivationKey(HMENU menu) {
   SetActivationKey(ActivationKey);
+  ForwardActivationKey(ActivationKey);
   bool checked[3];
   if (!ChecksForActivationKey(ActivationKey, checked)) return;
   Check(menu, IDM_KEY_SCROLL_LOCK, checked[0]);
@@ -178,6 +181,7 @@ void ApplyActivationKey(HMENU menu) {
 
 void ApplyKbdType(HMENU menu) {
   SetKbdType(KbdType);
+  ForwardKbdType(KbdType);
   const KbdTypeChecks checks = ChecksForKbdType(KbdType);
   Check(menu, IDM_LAYOUT_JOLA, checks.jola);
   Check(menu, IDM_LAYOUT_ACIP, checks.acip);
@@ -192,6 +196,7 @@ void RefreshKeyboardWindow(HWND window) {
 
 INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (KbdStateMessage != 0 && message == KbdStateMessage) {
+    SyncBypassWithHelper32();
     RefreshKeyboardWindow(window);
     return TRUE;
   }

@@ -9,6 +9,7 @@
 
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/keyboard_window.h"
 #include "manager/resource.h"
@@ -73,6 +74,7 @@ int RunManager(HINSTANCE instance) {
   KbdStateMessage = RegisterWindowMessageW(L"Varnex");
   if (InstallMsgHook() == 0) return 0;
   LoadSettings();
+  StartHelper32();
 
   HWND window =
       CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_KEYBOARD), nullptr, KeyboardWindowProc, 0);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "manager/app.h"
+#include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/resource.h"
 
@@ -59,6 +60,7 @@ void HandleTrayMessage(HWND window, LPARAM mouse_message, HICON current_icon) {
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
+      ShowHelper32Status(dialog);
       ShowWindow(dialog, SW_SHOWNORMAL);
       return FALSE;
     case WM_COMMAND:
