@@ -1,5 +1,7 @@
-; Installer of the Tibetan keyboard: the manager Varnel.exe and its hook
-; library Varnex.dll, installed for the current user only (no elevation).
+; Installer of the Tibetan keyboard: the manager Varnel.exe, its hook
+; library Varnex.dll, and for 32-bit programs the library Varnex32.dll with
+; the helper VarnexHelper32.exe that the manager starts; installed for the
+; current user only (no elevation).
 ;
 ; Built by installer/CMakeLists.txt (target `package`), which passes:
 ;   VERSION        project version, e.g. 1.0.0
@@ -9,6 +11,8 @@
 ;   COPYRIGHT      the copyright line of the version resource
 ;   MANAGER_FILE   path of Varnel.exe to install
 ;   HOOK_FILE      path of Varnex.dll to install
+;   HOOK32_FILE    path of Varnex32.dll to install
+;   HELPER_FILE    path of VarnexHelper32.exe to install
 ;   README_FILE    path of README.txt to install
 ;   LICENSE_FILE   path of LICENSE.txt to install
 ;   OUTFILE        the installer to write
@@ -17,8 +21,8 @@
 ; Command line of the installer: /S silent, /NOSTARTUP do not start the
 ; keyboard at sign-in, /D=<dir> install elsewhere (must come last). A chosen
 ; folder that holds other files gets a Varnex folder of its own inside it.
-; The uninstaller takes /S; its exit code is 3010 when Varnex.dll was still
-; in use and is left to be removed at the next sign-in (seen when it is run
+; The uninstaller takes /S; its exit code is 3010 when a hook library was
+; still in use and is left to be removed at the next sign-in (seen when it is run
 ; with _?=<folder>, which makes it wait).
 
 Unicode true
@@ -34,6 +38,10 @@ SetCompressor /SOLID lzma
 
 !define MANAGER_NAME "Varnel.exe"
 !define HOOK_NAME "Varnex.dll"
+!define HOOK32_NAME "Varnex32.dll"
+!define HELPER_NAME "VarnexHelper32.exe"
+; The helper's hidden window has this class.
+!define HELPER_CLASS "VarnexHelper32"
 !define UNINSTALLER_NAME "Uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnex"
 !define SHORTCUT_NAME "${PRODUCT_NAME}.lnk"
@@ -147,29 +155,74 @@ Function ${prefix}CloseManager
   Pop $0
 FunctionEnd
 
-; Removes the hook library, if Setup put it there. Once the manager has
-; removed its hook, each program that had the library mapped lets it go when
-; it next handles a message, so nudge them all and retry for a while. A
-; library that stays mapped can't be deleted but can be moved: it goes to
-; TEMP, so that the install folder is free, and is removed at the next
-; sign-in (deleting at restart needs administrator rights).
-Function ${prefix}RemoveHookLibrary
+; Ends every running helper of ours (VarnexHelper32.exe) and waits for it,
+; so that its files can be replaced or removed. It ends with its manager, so
+; after CloseManager this normally only waits; a helper that is still there
+; after its window was closed is ended, as it holds nothing of the user's.
+Function ${prefix}CloseHelper
   Push $0
   Push $1
-  !insertmacro IS_OURS "${HOOK_NAME}"
+  Push $2
+  Push $3
+  Push $4
+  StrCpy $0 0
+  ${Do}
+    System::Call 'user32::FindWindowExW(p 0, p r0, w "${HELPER_CLASS}", p 0) p .r0'
+    ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r2) i'
+    ; SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call 'kernel32::OpenProcess(i 0x101001, i 0, i r2) p .r3'
+    ${IfThen} $3 == 0 ${|} ${Continue} ${|}
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r3, i 0, w .r1, *i ${NSIS_MAX_STRLEN}) i .r4'
+    StrLen $2 "\${HELPER_NAME}"
+    IntOp $2 0 - $2
+    StrCpy $1 $1 "" $2
+    ${If} $4 <> 0
+    ${AndIf} $1 == "\${HELPER_NAME}"
+      System::Call 'user32::PostMessageW(p r0, i ${WM_CLOSE}, p 0, p 0) i'
+      System::Call 'kernel32::WaitForSingleObject(p r3, i 10000) i .r4'
+      ${If} $4 <> 0
+        System::Call 'kernel32::TerminateProcess(p r3, i 1) i'
+        System::Call 'kernel32::WaitForSingleObject(p r3, i 5000) i'
+      ${EndIf}
+      System::Call 'kernel32::CloseHandle(p r3) i'
+      StrCpy $0 0
+    ${Else}
+      System::Call 'kernel32::CloseHandle(p r3) i'
+    ${EndIf}
+  ${Loop}
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Removes a hook library (Varnex.dll or Varnex32.dll, its file name on the
+; stack), if Setup put it there. Once its hook is removed, each program that
+; had the library mapped lets it go when it next handles a message, so nudge
+; them all and retry for a while. A library that stays mapped can't be
+; deleted but can be moved: it goes to TEMP, so that the install folder is
+; free, and is removed at the next sign-in (deleting at restart needs
+; administrator rights).
+Function ${prefix}RemoveHookLibrary
+  Exch $2
+  Push $0
+  Push $1
+  !insertmacro IS_OURS "$2"
   ${If} $0 == 1
     StrCpy $0 0
     ${Do}
-      Delete "$INSTDIR\${HOOK_NAME}"
-      ${IfNotThen} ${FileExists} "$INSTDIR\${HOOK_NAME}" ${|} ${ExitDo} ${|}
+      Delete "$INSTDIR\$2"
+      ${IfNotThen} ${FileExists} "$INSTDIR\$2" ${|} ${ExitDo} ${|}
       ${If} $0 >= 20
         GetTempFileName $1
         ${If} $1 != ""
           Delete $1
-          Rename "$INSTDIR\${HOOK_NAME}" $1
+          Rename "$INSTDIR\$2" $1
         ${EndIf}
-        ${If} ${FileExists} "$INSTDIR\${HOOK_NAME}"
-          StrCpy $1 "$INSTDIR\${HOOK_NAME}"
+        ${If} ${FileExists} "$INSTDIR\$2"
+          StrCpy $1 "$INSTDIR\$2"
         ${EndIf}
         Push $1
         Call ${prefix}RemoveAtSignIn
@@ -179,26 +232,28 @@ Function ${prefix}RemoveHookLibrary
       Sleep 100
       IntOp $0 $0 + 1
     ${Loop}
-    ${IfNot} ${FileExists} "$INSTDIR\${HOOK_NAME}"
-      DeleteINIStr "$INSTDIR\${FILE_LIST}" "Created" "${HOOK_NAME}"
+    ${IfNot} ${FileExists} "$INSTDIR\$2"
+      DeleteINIStr "$INSTDIR\${FILE_LIST}" "Created" "$2"
     ${EndIf}
   ${EndIf}
   Pop $1
   Pop $0
+  Pop $2
 FunctionEnd
 
 ; Has the file on the stack removed when this user next signs in, by a
-; per-user RunOnce entry named after it. A library still in the install
-; folder takes the file list and the folder with it, if nothing else is left.
+; per-user RunOnce entry named after it. Called by RemoveHookLibrary, with
+; the library's name in $2. A library still in the install folder takes the
+; file list and the folder with it, if nothing else is left.
 Function ${prefix}RemoveAtSignIn
   Exch $1
-  ${If} $1 == "$INSTDIR\${HOOK_NAME}"
+  ${If} $1 == "$INSTDIR\$2"
     WriteRegStr HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $1" \
       '"$SYSDIR\cmd.exe" /c del /f /q "$1" "$INSTDIR\${FILE_LIST}" & rmdir "$INSTDIR"'
   ${Else}
     WriteRegStr HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $1" '"$SYSDIR\cmd.exe" /c del /f /q "$1"'
   ${EndIf}
-  DetailPrint "${HOOK_NAME} is still in use; it is removed when you next sign in ($1)."
+  DetailPrint "$2 is still in use; it is removed when you next sign in ($1)."
   StrCpy $LeftUntilSignIn 1
   Pop $1
 FunctionEnd
@@ -240,20 +295,29 @@ FunctionEnd
 Section "-Program files" SecProgram
   SectionIn RO
   Call CloseManager
+  Call CloseHelper
   Call ChooseInstallFolder
   !insertmacro REFUSE_FOREIGN_FILE "${MANAGER_NAME}"
   !insertmacro REFUSE_FOREIGN_FILE "${HOOK_NAME}"
+  !insertmacro REFUSE_FOREIGN_FILE "${HELPER_NAME}"
+  !insertmacro REFUSE_FOREIGN_FILE "${HOOK32_NAME}"
   !insertmacro REFUSE_FOREIGN_FILE "README.txt"
   !insertmacro REFUSE_FOREIGN_FILE "LICENSE.txt"
   !insertmacro REFUSE_FOREIGN_FILE "${UNINSTALLER_NAME}"
   SetOutPath "$INSTDIR"
-  ; An earlier version's library may still be mapped into other programs.
+  ; An earlier version's libraries may still be mapped into other programs.
+  Push "${HOOK_NAME}"
+  Call RemoveHookLibrary
+  Push "${HOOK32_NAME}"
   Call RemoveHookLibrary
   ; A library that an uninstall left here is replaced now: the next sign-in
   ; must not remove the new one.
   DeleteRegValue HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $INSTDIR\${HOOK_NAME}"
+  DeleteRegValue HKCU "${RUNONCE_KEY}" "${LEFTOVER_VALUE} $INSTDIR\${HOOK32_NAME}"
   !insertmacro INSTALL_FILE "${MANAGER_NAME}" "${MANAGER_FILE}"
   !insertmacro INSTALL_FILE "${HOOK_NAME}" "${HOOK_FILE}"
+  !insertmacro INSTALL_FILE "${HELPER_NAME}" "${HELPER_FILE}"
+  !insertmacro INSTALL_FILE "${HOOK32_NAME}" "${HOOK32_FILE}"
   !insertmacro INSTALL_FILE "README.txt" "${README_FILE}"
   !insertmacro INSTALL_FILE "LICENSE.txt" "${LICENSE_FILE}"
   WriteUninstaller "$INSTDIR\${UNINSTALLER_NAME}"
@@ -314,18 +378,24 @@ FunctionEnd
 Section "Uninstall"
   SetShellVarContext current
   Call un.CloseManager
+  Call un.CloseHelper
 
   Delete "$SMPROGRAMS\${SHORTCUT_NAME}"
   Delete "$SMSTARTUP\${SHORTCUT_NAME}"
 
   ; Only what Setup created is removed: anything the user put here stays.
   !insertmacro REMOVE_OUR_FILE "${MANAGER_NAME}"
+  !insertmacro REMOVE_OUR_FILE "${HELPER_NAME}"
+  Push "${HOOK_NAME}"
+  Call un.RemoveHookLibrary
+  Push "${HOOK32_NAME}"
   Call un.RemoveHookLibrary
   !insertmacro REMOVE_OUR_FILE "README.txt"
   !insertmacro REMOVE_OUR_FILE "LICENSE.txt"
   !insertmacro REMOVE_OUR_FILE "${UNINSTALLER_NAME}"
   ; A library left in the folder keeps it marked as ours until sign-in.
   ${IfNot} ${FileExists} "$INSTDIR\${HOOK_NAME}"
+  ${AndIfNot} ${FileExists} "$INSTDIR\${HOOK32_NAME}"
     Delete "$INSTDIR\${FILE_LIST}"
   ${EndIf}
   RMDir "$INSTDIR"
@@ -334,7 +404,7 @@ Section "Uninstall"
   ; The manager's own settings are kept for a later install.
 
   ${If} $LeftUntilSignIn == 1
-    MessageBox MB_OK|MB_ICONINFORMATION "${HOOK_NAME} is still in use by programs that are running. It will be removed when you next sign in." /SD IDOK
+    MessageBox MB_OK|MB_ICONINFORMATION "A hook library of the Tibetan keyboard is still in use by programs that are running. It will be removed when you next sign in." /SD IDOK
     SetErrorLevel 3010
   ${EndIf}
 SectionEnd

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Installs the release package into a fresh Wine prefix, checks what the
 # installer put where, types Tibetan with the installed keyboard, ends the
-# session while it runs, updates the install while the keyboard runs and
-# uninstalls it while it runs again; installs into a folder that holds the
-# user's files; uninstalls while another program holds Varnex.dll.
+# session while it runs, updates the install while the keyboard runs (and a
+# 32-bit helper without its manager) and uninstalls it while it runs again
+# with its 32-bit helper (asked for with VARNEX_HELPER32=1, as Wine needs);
+# installs into a folder that holds the user's files; uninstalls while
+# another program holds Varnex.dll.
 #
 #   install_test.sh --setup SETUP.exe --zip PORTABLE.zip --version X.Y.Z \
 #                   --product "PRODUCT NAME" --work DIR [--typing-test EXE] \
@@ -107,11 +109,13 @@ menu_lnk="$programs/$product.lnk"
 startup_lnk="$(unixpath "$(winvar APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Startup")/$product.lnk"
 [ -n "$inst" ] && [ -n "$programs" ] || die "could not resolve the user's folders"
 
-# --- The portable zip: one folder with the four files. ------------------------
+# --- The portable zip: one folder with the six files. -------------------------
 folder="Varnex-$version"
+program_files="Varnel.exe Varnex.dll Varnex32.dll VarnexHelper32.exe README.txt LICENSE.txt"
+sorted_words() { printf '%s\n' "$@" | sort | tr '\n' ' '; }
 listing=$(cmake -E tar tf "$zip" | sed 's#/$##' | sort | tr '\n' ' ')
-check "zip holds $folder with Varnel.exe, Varnex.dll, README.txt, LICENSE.txt" \
-  test "$listing" = "$folder $folder/LICENSE.txt $folder/README.txt $folder/Varnel.exe $folder/Varnex.dll "
+check "zip holds $folder with $program_files" \
+  test "$listing" = "$(sorted_words "$folder" $(printf "$folder/%s " $program_files))"
 mkdir -p "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 
@@ -120,14 +124,14 @@ rc=0
 wine "$setup" /S /NOSTARTUP || rc=$?
 check "silent install exits with 0" test "$rc" -eq 0
 
-ours="LICENSE.txt README.txt Uninstall.exe Varnel.exe Varnex-files.ini Varnex.dll "
+ours=$(sorted_words $program_files Uninstall.exe Varnex-files.ini)
 installed=$(listing "$inst")
-check "install folder $inst_win holds exactly the five files and Setup's file list" \
+check "install folder $inst_win holds exactly the seven files and Setup's file list" \
   test "$installed" = "$ours"
-check "the file list names the five files" \
+check "the file list names the seven files" \
   test "$(tr -d '\r' <"$inst/Varnex-files.ini" | grep '=1$' | sort | tr '\n' ' ')" = \
-  "LICENSE.txt=1 README.txt=1 Uninstall.exe=1 Varnel.exe=1 Varnex.dll=1 "
-for f in Varnel.exe Varnex.dll README.txt LICENSE.txt; do
+  "$(sorted_words $(printf '%s=1 ' $program_files Uninstall.exe))"
+for f in $program_files; do
   check "installed $f is the packaged one" cmp -s "$inst/$f" "$work/zip/$folder/$f"
 done
 
@@ -138,7 +142,7 @@ check "/NOSTARTUP leaves out the Startup shortcut" test ! -e "$startup_lnk"
 
 # The version resources carry the project version.
 IFS=. read -r major minor patch <<<"$version"
-for f in Varnel.exe Varnex.dll; do
+for f in Varnel.exe Varnex.dll Varnex32.dll VarnexHelper32.exe; do
   rc=$(x86_64-w64-mingw32-windres -i "$inst/$f" -O rc 2>/dev/null || true)
   check "$f: FILEVERSION $major, $minor, $patch, 0" \
     grep -qE "^ *FILEVERSION $major, $minor, $patch, 0\$" <<<"$rc"
@@ -166,8 +170,8 @@ check "uninstall entry: EstimatedSize $size_kb KiB matches the files' $files_kb 
 
 # --- The installed keyboard types Tibetan. ------------------------------------
 manager_pid=
-start_manager() {
-  (cd "$inst" && exec wine "$inst/Varnel.exe") &
+start_manager() { # start_manager [VARIABLE=VALUE...]: the installed Varnel.exe
+  (cd "$inst" && exec env "$@" wine "$inst/Varnel.exe") &
   manager_pid=$!
   started_pids+=("$manager_pid")
 }
@@ -178,6 +182,27 @@ manager_window_shown() { # waits for the keyboard window to come up
     sleep 0.1
   done
   return 1
+}
+helper_pids() { # the helpers running in this bed's prefix (not other beds')
+  local pid
+  for pid in $(pgrep -f 'VarnexHelper32\.exe' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+  done
+  return 0
+}
+helpers_running() { # helpers_running yes|no: waits up to 10 s for that state
+  local _
+  for _ in $(seq 100); do
+    if [ -n "$(helper_pids)" ]; then [ "$1" = yes ] && return 0; else [ "$1" = no ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+windows_pid() { # windows_pid EXE: the Windows process id of the running EXE, in decimal
+  local hex
+  hex=$(winedbg --command "info process" 2>/dev/null | tr -d '\r=' |
+    awk -v exe="'$1'" '$NF == exe { print $1; exit }')
+  [ -n "$hex" ] && printf '%d\n' "0x$hex"
 }
 wait_exit() { # wait_exit PID SECONDS: true when PID ends with exit code 0 in time
   local pid=$1 _
@@ -214,24 +239,43 @@ start_manager
 check "installed Varnel.exe starts again after the session ended" manager_window_shown
 
 # --- Reinstall over the running keyboard: it is closed and updated. -----------
+# A helper that outlived its manager (here: one that takes a notepad for its
+# manager) is ended too, so that its files can be replaced.
+wine notepad &
+stand_in_pid=$!
+started_pids+=("$stand_in_pid")
+stand_in=
+for _ in $(seq 100); do
+  stand_in=$(windows_pid notepad.exe)
+  [ -n "$stand_in" ] && break
+  sleep 0.1
+done
+[ -n "$stand_in" ] || die "no Windows process id of notepad"
+wine "$inst/VarnexHelper32.exe" "$stand_in" &
+started_pids+=("$!")
+check "a 32-bit helper runs without its manager" helpers_running yes
 rc=0
 wine "$setup" /S || rc=$?
 check "reinstall over the running keyboard exits with 0" test "$rc" -eq 0
 check "the reinstall closed the running keyboard (exit code 0)" wait_exit "$manager_pid" 15
+check "the reinstall ended the helper without a manager" helpers_running no
+kill "$stand_in_pid" 2>/dev/null || true
+wait "$stand_in_pid" 2>/dev/null || true
 check "the keyboard saved its settings as it closed" \
   test -n "$(reg_value "HKCU\\$settings_key" KbdType)$(reg_value "HKLM\\$settings_key" KbdType)"
 check "a default install adds the Startup shortcut" test -f "$startup_lnk"
 check "Startup shortcut starts the installed Varnel.exe" \
   grep -qxF "$inst_win\\Varnel.exe" <(strings -a "$startup_lnk" 2>/dev/null)
 installed=$(listing "$inst")
-check "reinstall leaves exactly the five files and the file list" test "$installed" = "$ours"
+check "reinstall leaves exactly the seven files and the file list" test "$installed" = "$ours"
 
-# --- Uninstall while the keyboard runs. ----------------------------------------
+# --- Uninstall while the keyboard and its 32-bit helper run. -------------------
 # Without its settings key, the keyboard stores its settings anew on closing.
 wine reg delete "HKLM\\$settings_key" /f /reg:64 >/dev/null 2>&1 || true
 wine reg delete "HKCU\\$settings_key" /f /reg:64 >/dev/null 2>&1 || true
-start_manager
+start_manager VARNEX_HELPER32=1
 check "reinstalled Varnel.exe shows its keyboard window" manager_window_shown
+check "Varnel.exe started its 32-bit helper" helpers_running yes
 # Another program's window whose title also begins with "Keyboard" must be
 # left alone: notepad titles its window after the file it shows.
 mkdir -p "$work/docs"
@@ -246,6 +290,7 @@ rc=0
 wine "$inst/Uninstall.exe" /S || rc=$?
 check "silent uninstall starts (exit code 0)" test "$rc" -eq 0
 check "the uninstaller closed the running keyboard (exit code 0)" wait_exit "$manager_pid" 15
+check "the 32-bit helper ended too" helpers_running no
 # The uninstaller runs from a copy of itself in TEMP: wait for its last step.
 for _ in $(seq 150); do
   key_exists "$uninstall_key" || break
@@ -285,7 +330,7 @@ for round in first second; do
   check "$round install: the chosen folder holds the user's files and Setup's Varnex folder" \
     test "$(listing "$chosen")" = "LICENSE.txt README.txt Varnex "
   installed=$(listing "$chosen/Varnex")
-  check "$round install: the Varnex folder holds the five files and the file list" \
+  check "$round install: the Varnex folder holds the seven files and the file list" \
     test "$installed" = "$ours"
   check "$round install: InstallLocation names the Varnex folder" \
     test "$(reg_value "$uninstall_key" InstallLocation)" = "$chosen_win\\Varnex"
