@@ -1,0 +1,103 @@
+#!/bin/bash
+# Proves that the engine still behaves exactly as a given commit: builds
+# varnex-type of that commit and of the current working tree, and compares
+# their `--trace` output byte for byte, for both keyboard types, on
+#   - both prose streams of bench/typing_streams.h,
+#   - seeded random keys: printable US-keyboard characters and newline, evenly
+#     drawn, and a second mix weighted towards ACIP's letters and signs with
+#     held keys (runs of one key) that fill the syllable context.
+#
+#   scripts/compare-traces.sh COMMIT
+#   VARNEX_TRACE_KEYS   random keys per layout and mix (default 100000)
+#   VARNEX_TRACE_SEED   first seed (default 1)
+#
+# The base build is kept in build/trace-base/HASH, so later runs against the
+# same commit only rebuild the current tree. Exits 1 on the first difference,
+# after printing where it is.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+[ $# -eq 1 ] || { echo "usage: scripts/compare-traces.sh COMMIT" >&2; exit 2; }
+keys=${VARNEX_TRACE_KEYS:-100000}
+seed=${VARNEX_TRACE_SEED:-1}
+commit=$(git rev-parse --verify "$1^{commit}")
+jobs=$(nproc)
+
+base=build/trace-base/$commit
+if [ ! -x "$base/build/tools/varnex-type" ]; then
+  echo "building varnex-type of ${commit:0:12} in $base"
+  rm -rf "$base"
+  mkdir -p "$base/src"
+  git archive "$commit" | tar -x -C "$base/src"
+  cmake -S "$base/src" -B "$base/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVARNEX_BUILD_TESTS=OFF >"$base/configure.log"
+  cmake --build "$base/build" --target varnex-type -j "$jobs" >"$base/build.log"
+fi
+echo "building varnex-type of the working tree"
+cmake --preset native >/dev/null
+cmake --build --preset native --target varnex-type >/dev/null
+
+old=$base/build/tools/varnex-type
+new=build/native/tools/varnex-type
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Inputs: the prose streams as the benchmarks type them, and the random keys.
+python3 - "$work" "$keys" "$seed" <<'EOF'
+import random, re, sys
+from pathlib import Path
+
+work, keys, seed = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+header = Path("bench/typing_streams.h").read_text()
+for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip")):
+    body = re.search(name + r"\[\] =\n(.*?);\n", header, re.S).group(1)
+    text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', body))
+    (work / file).write_text(text.encode().decode("unicode_escape"))
+
+printable = [chr(c) for c in range(0x20, 0x7F)] + ["\n"]
+# ACIP's token letters, the signs with rules of their own and a few others.
+weighted = list("kgcjtdnpbmwzyrlshaiueovSTDNIHM'\"-\\+/ ") * 3 + printable
+
+def uniform(rng):
+    return "".join(rng.choice(printable) for _ in range(keys))
+
+def held(rng):
+    out = []
+    while len(out) < keys:
+        c = rng.choice(weighted)
+        # Mostly single keys; sometimes a held key, long enough to fill the
+        # 97-unit context.
+        out.extend(c * (rng.randint(2, 130) if rng.random() < 0.01 else 1))
+    return "".join(out[:keys])
+
+for layout_seed, layout in enumerate(("jola", "acip")):
+    rng = random.Random(seed * 10 + layout_seed)
+    (work / f"uniform-{layout}").write_text(uniform(rng))
+    (work / f"held-{layout}").write_text(held(rng))
+EOF
+
+compare() {  # layout input
+  "$old" --trace --layout "$1" <"$work/$2" >"$work/old.trace"
+  "$new" --trace --layout "$1" <"$work/$2" >"$work/new.trace"
+  local lines
+  lines=$(wc -l <"$work/old.trace")
+  if ! cmp -s "$work/old.trace" "$work/new.trace"; then
+    echo "DIFFERENT: $2, --layout $1 ($lines keys); first differing lines:"
+    diff "$work/old.trace" "$work/new.trace" | head -10 | cut -c1-160
+    exit 1
+  fi
+  # How often the context was full shows that the held keys reached its end.
+  full=$(awk -F'\t' 'split($4, units, " ") == 97 { ++full } END { print full + 0 }' "$work/new.trace")
+  printf 'identical  %-12s --layout %-4s %7d keys, %5d with a full context\n' "$2" "$1" "$lines" "$full"
+  total=$((total + lines))
+}
+
+total=0
+echo "base ${commit:0:12} ($(git log -1 --format=%s "$commit" | cut -c1-60))"
+echo "against the working tree of $(git rev-parse --short HEAD)$([ -z "$(git status --porcelain)" ] || echo ' with changes')"
+for layout in jola acip; do
+  compare "$layout" prose-jola
+  compare "$layout" prose-acip
+  compare "$layout" "uniform-$layout"
+  compare "$layout" "held-$layout"
+done
+echo "all traces identical: $total keys"
