@@ -1,22 +1,38 @@
 #!/bin/bash
 # Prints the instructions per call of the engine's hot paths, counted by
 # valgrind's callgrind: repeatable on a busy machine, unlike times.
-#   scripts/callgrind.sh [SCENARIO...]     (default: all)
-#   VARNEX_BENCH_BUILD  build directory (default build/native, native preset)
+#   scripts/callgrind.sh [--minsize | --both] [SCENARIO...]     (default: all)
+#     (no option)  the native preset (RelWithDebInfo, -O2)
+#     --minsize    the native-minsize preset (MinSizeRel, -Os): the optimisation
+#                  that Varnex.dll is built with, which inlines less
+#     --both       both builds side by side, and -Os / -O2
+#   VARNEX_BENCH_BUILD  build directory for the single-build forms (default
+#                       build/native, or build/native-minsize with --minsize)
 #   VARNEX_CALLS        calls per measurement (default 20000)
 # Each scenario runs twice, with CALLS and 2*CALLS calls; the difference of
 # the two counts divided by CALLS is the cost of one call, without start-up.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/ensure-packages.sh
-build=${VARNEX_BENCH_BUILD:-build/native}
+presets=(native)
+case "${1:-}" in
+  --minsize) presets=(native-minsize); shift ;;
+  --both) presets=(native native-minsize); shift ;;
+esac
 calls=${VARNEX_CALLS:-20000}
-if [ "$build" = build/native ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native --target varnex-callgrind-driver >/dev/null
-fi
-driver=$build/bench/varnex-callgrind-driver
-[ -x "$driver" ] || { echo "no $driver: build it first" >&2; exit 1; }
+
+drivers=()
+for preset in "${presets[@]}"; do
+  build=build/$preset
+  if [ ${#presets[@]} -eq 1 ] && [ -n "${VARNEX_BENCH_BUILD:-}" ]; then build=$VARNEX_BENCH_BUILD; fi
+  if [ "$build" = "build/$preset" ]; then
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --target varnex-callgrind-driver >/dev/null
+  fi
+  driver=$build/bench/varnex-callgrind-driver
+  [ -x "$driver" ] || { echo "no $driver: build it first" >&2; exit 1; }
+  drivers+=("$driver")
+done
 
 scenarios=("$@")
 if [ ${#scenarios[@]} -eq 0 ]; then
@@ -27,20 +43,36 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-count() {  # scenario calls -> instructions inside varnex_measured_calls
+count() {  # driver scenario calls -> instructions inside varnex_measured_calls
   valgrind --tool=callgrind --callgrind-out-file="$work/out" \
-    --toggle-collect=varnex_measured_calls "$driver" "$1" "$2" >"$work/log" 2>&1 || return 1
+    --toggle-collect=varnex_measured_calls "$1" "$2" "$3" >"$work/log" 2>&1 || return 1
   awk '/^totals:/ { print $2; found = 1 } END { exit !found }' "$work/out"
+}
+
+per_call() {  # driver scenario -> instructions per call, or "-" with the reason on stderr
+  local one two
+  if ! one=$(count "$1" "$2" "$calls") || ! two=$(count "$1" "$2" $((2 * calls))); then
+    echo "$2: $(tail -1 "$work/log")" >&2
+    echo -
+    return
+  fi
+  awk -v a="$one" -v b="$two" -v n="$calls" 'BEGIN { printf "%.1f", (b - a) / n }'
 }
 
 echo "Instructions per call (callgrind, $calls vs $((2 * calls)) calls, $(nproc) CPUs," \
   "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))"
-printf '%-16s %12s\n' scenario instr/call
-for s in "${scenarios[@]}"; do
-  if ! one=$(count "$s" "$calls") || ! two=$(count "$s" $((2 * calls))); then
-    printf '%-16s %12s  (%s)\n' "$s" - "$(tail -1 "$work/log")"
-    continue
-  fi
-  awk -v s="$s" -v a="$one" -v b="$two" -v n="$calls" \
-    'BEGIN { printf "%-16s %12.1f\n", s, (b - a) / n }'
-done
+if [ ${#presets[@]} -eq 1 ]; then
+  printf '%-16s %12s\n' scenario instr/call
+  for s in "${scenarios[@]}"; do
+    printf '%-16s %12s\n' "$s" "$(per_call "${drivers[0]}" "$s")"
+  done
+else
+  printf '%-16s %12s %12s %9s\n' scenario "-O2 (native)" "-Os" "-Os/-O2"
+  for s in "${scenarios[@]}"; do
+    o2=$(per_call "${drivers[0]}" "$s")
+    os=$(per_call "${drivers[1]}" "$s")
+    awk -v s="$s" -v a="$o2" -v b="$os" 'BEGIN {
+      ratio = (a == "-" || b == "-" || a == 0) ? "-" : sprintf("%.3f", b / a)
+      printf "%-16s %12s %12s %9s\n", s, a, b, ratio }'
+  done
+fi
