@@ -1,5 +1,7 @@
 #include "engine/translator.h"
 
+#include <iterator>
+
 #include "engine/acip.h"
 #include "engine/ewts.h"
 #include "engine/jola.h"
@@ -19,6 +21,8 @@ constexpr uint32_t ContextResetKeys[] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
 constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
 constexpr uint32_t kVkCapsLock = 20;
+// The lock key of each activation-key selector, in selector order.
+constexpr uint32_t kActivationKeys[] = {kVkScrollLock, kVkNumLock, kVkCapsLock};
 
 // Every reset key is below 64, so one mask test answers for any key: this runs
 // for every non-translated key-down in every application.
@@ -28,19 +32,32 @@ constexpr uint64_t ContextResetMask() {
   return mask;
 }
 
-bool IsContextResetKey(uint32_t virtual_key) {
+[[gnu::always_inline]] inline bool IsContextResetKey(uint32_t virtual_key) {
   static_assert(ContextResetMask() != 0);
   return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
 }
 
-bool IsTranslatable(const KeyEvent& event, const TranslatorSettings& settings) {
+// Forced inline, here and below: at -Os, with which the library is built, these
+// few comparisons would otherwise cost a call on every key.
+[[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
+                                                  const TranslatorSettings& settings) {
   return settings.bypass == 0 && !event.control_down && !event.extended &&
          KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
 }
 
+[[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
+  const auto index = static_cast<uint32_t>(selector);
+  return index < std::size(kActivationKeys) ? kActivationKeys[index] : 0;
+}
+
+[[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
+  const uint32_t lock_key = LockKeyOf(selector);
+  return lock_key != 0 && virtual_key == lock_key;
+}
+
 HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& settings,
                              TranslatorHost& host) {
-  if (IsActivationKey(event.virtual_key, settings.activation_key)) {
+  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
     host.ToggleActivation();
     return HookVerdict::PassOn;
   }
@@ -70,36 +87,42 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
 }  // namespace
 
 uint32_t ActivationVirtualKey(int32_t selector) {
-  switch (selector) {
-    case 0:
-      return kVkScrollLock;
-    case 1:
-      return kVkNumLock;
-    case 2:
-      return kVkCapsLock;
-    default:
-      return 0;
-  }
+  return LockKeyOf(selector);
 }
 
 bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
-  const uint32_t lock_key = ActivationVirtualKey(selector);
-  return lock_key != 0 && virtual_key == lock_key;
+  return IsSelectedLockKey(virtual_key, selector);
 }
 
 void ResetSyllableContext() {
   SyllableContext[0] = 0;
 }
 
+namespace {
+
+// The two key paths read the settings, which only keys need. They stay out of
+// line so that TranslateKeyEvent, which every message of every GUI thread
+// passes, needs no stack frame.
+[[gnu::noinline]] HookVerdict TranslateKeyDownEvent(const KeyEvent& event, TranslatorHost& host) {
+  return TranslateKeyDown(event, host.ReadSettings(), host);
+}
+
+[[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
+  if (!IsTranslatable(event, host.ReadSettings())) return HookVerdict::PassOn;
+  host.ReplaceKeyUp();
+  return HookVerdict::EndChain;
+}
+
+}  // namespace
+
 HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
-  const TranslatorSettings settings = host.ReadSettings();
+  if (event.kind == KeyEventKind::Other)
+    return HookVerdict::PassOn;  // tested first: the most common
   switch (event.kind) {
     case KeyEventKind::KeyDown:
-      return TranslateKeyDown(event, settings, host);
+      return TranslateKeyDownEvent(event, host);
     case KeyEventKind::KeyUp:
-      if (!IsTranslatable(event, settings)) return HookVerdict::PassOn;
-      host.ReplaceKeyUp();
-      return HookVerdict::EndChain;
+      return TranslateKeyUp(event, host);
     case KeyEventKind::LeftButtonDown:
     case KeyEventKind::LeftButtonDoubleClick:
       ResetSyllableContext();
