@@ -246,7 +246,8 @@ class HookCall final : public TranslatorHost {
 
 // ---- The key event ----------------------------------------------------------
 
-KeyEventKind KindOf(UINT message) {
+// Forced inline: the early return of MsgHookProc tests it for every message.
+[[gnu::always_inline]] inline KeyEventKind KindOf(UINT message) {
   switch (message) {
     case WM_KEYDOWN:
       return KeyEventKind::KeyDown;
@@ -259,6 +260,13 @@ KeyEventKind KindOf(UINT message) {
     default:
       return KeyEventKind::Other;
   }
+}
+
+// The messages that the hook acts on: keys and left clicks, which the
+// translator sees, and characters, among which the echo of the hook's own
+// erasures is dropped (PassOwnMessage).
+[[gnu::always_inline]] inline bool IsActedOn(UINT message) {
+  return KindOf(message) != KeyEventKind::Other || message == WM_CHAR;
 }
 
 // The key state that goes with the messages this thread has retrieved so
@@ -314,6 +322,11 @@ bool IsAnotherProcessMessage(const MSG& record) {
 }  // namespace
 
 LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
+  // Most messages are none that the hook acts on: they pass on before
+  // anything else is read.
+  if (code == HC_ACTION && !IsActedOn(reinterpret_cast<const MSG*>(message)->message)) {
+    return CallNextHookEx(SharedState.hook, code, removal, message);
+  }
   // Only a message being removed is acted on: an application that peeks at a
   // key before removing it would otherwise have it typed twice.
   if (code != HC_ACTION || (removal & PM_REMOVE) == 0) {
