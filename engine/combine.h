@@ -23,4 +23,9 @@ extern const uint16_t SpaceAfterMarks[kSpaceAfterMarks];
 // context (adding them to *count) or empty the context at a syllable boundary.
 void CombineWithContext(uint16_t* context, uint16_t* output, uint32_t* count);
 
+// CombineWithContext for a caller that knows the context's length; returns the
+// new length.
+uint32_t CombineWithContextAt(uint16_t* context, uint32_t length, uint16_t* output,
+                              uint32_t* count);
+
 }  // namespace varnex

@@ -32,6 +32,10 @@ uint32_t TextLength(const uint16_t* text);
 // nothing is ever written past kContextCapacity units.
 void AppendToContext(uint16_t* context, const uint16_t* text);
 
+// AppendToContext for a caller that knows the context's length (at most
+// kContextMaxText); returns the new length.
+uint32_t AppendToContextAt(uint16_t* context, uint32_t length, const uint16_t* text);
+
 // Removes the last count units; a count larger than the length (or a length
 // beyond the capacity) is cut down to it, so nothing outside the context is
 // ever written.

@@ -9,8 +9,9 @@ void ConvertToJola(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
                    uint32_t* count) {
   LookupKeyText(shift, scan, output);
   *count = 0;
-  CombineWithContext(context, output, count);
-  AppendToContext(context, output);
+  // The context's length is found once and then kept up to date.
+  const uint32_t length = CombineWithContextAt(context, TextLength(context), output, count);
+  AppendToContextAt(context, length, output);
 }
 
 }  // namespace varnex
