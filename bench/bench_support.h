@@ -40,10 +40,7 @@ void ResetProcessState();
 // One key straight to a composer, as the translator calls it; Enter empties the
 // context as it does in an editor. Returns the backspaces plus the first unit
 // typed, for callers that keep a result so the work is not optimised away.
-// Forced inline, as is PressKey: the calling loops are then the same at -O2
-// and at -Os, and the counts of both builds differ only in the engine's code.
-[[gnu::always_inline]] inline uint32_t ComposeKey(Composer* compose, const KeyStroke& key,
-                                                  uint16_t* context) {
+inline uint32_t ComposeKey(Composer* compose, const KeyStroke& key, uint16_t* context) {
   if (key.virtual_key == kVkEnter) {
     context[0] = 0;
     return 0;
@@ -55,7 +52,7 @@ void ResetProcessState();
 }
 
 // One key press and release through the translator, as the hook sees it.
-[[gnu::always_inline]] inline void PressKey(const KeyStroke& key, TranslatorHost& host) {
+inline void PressKey(const KeyStroke& key, TranslatorHost& host) {
   KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
   TranslateKeyEvent(event, host);
   event.kind = KeyEventKind::KeyUp;

@@ -75,6 +75,10 @@ struct Work {
 #endif
 };
 
+void Compose(Composer* compose, const KeyStroke& key) {
+  ComposeKey(compose, key, SyllableContext);
+}
+
 }  // namespace
 
 // Calls step(i) for i = 0 .. calls-1, with i taken round the key stream.
@@ -119,12 +123,10 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
       Repeat(calls, keys.size(), [&](size_t i) { PressKey(keys[i], host); });
       break;
     case Scenario::ComposeJola:
-      Repeat(calls, keys.size(),
-             [&](size_t i) { ComposeKey(ConvertToJola, keys[i], SyllableContext); });
+      Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToJola, keys[i]); });
       break;
     case Scenario::ComposeAcip:
-      Repeat(calls, keys.size(),
-             [&](size_t i) { ComposeKey(ConvertToAcip, keys[i], SyllableContext); });
+      Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToAcip, keys[i]); });
       break;
     case Scenario::ComposeEwts:
       Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToEwts, keys[i]); });

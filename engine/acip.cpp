@@ -4,64 +4,6 @@
 #include "engine/keytable.h"
 
 namespace varnex {
-namespace {
-
-// Per-process composer state (zero at load).
-constexpr int kAcipTokenBytes = 8;
-constexpr int kAcipLastOutputUnits = 34;
-constexpr int kAcipMergedUnits = 2;
-char AcipPendingToken[kAcipTokenBytes];
-uint16_t AcipLastOutput[kAcipLastOutputUnits];
-int32_t AcipBracketToggle;
-// Context units that the pending token's merge erased (the open halanta it
-// was stacked under, say), so that a growing token can be stacked again.
-uint16_t AcipMergedUnits[kAcipMergedUnits];
-uint32_t AcipMergedCount;
-
-constexpr uint16_t kHalanta = 0x0F84;
-constexpr uint16_t kVowelAa = 0x0F71;
-constexpr uint16_t kAngKhangGyon = 0x0F3C;
-constexpr uint16_t kAngKhangGyas = 0x0F3D;
-
-uint32_t KeyLength(const char* key) {
-  uint32_t length = 0;
-  while (key[length] != 0) ++length;
-  return length;
-}
-
-bool IsTerminator(char ch) {
-  for (const char* t = AcipTerminators; *t != 0; ++t) {
-    if (*t == ch) return true;
-  }
-  return false;
-}
-
-// Forgets the pending token, its text and what its merge erased.
-void ClearPendingToken() {
-  AcipPendingToken[0] = 0;
-  AcipLastOutput[0] = 0;
-  AcipMergedCount = 0;
-}
-
-void SetPendingToken(char ch) {
-  AcipPendingToken[0] = ch;
-  AcipPendingToken[1] = 0;
-}
-
-void AppendToPendingToken(char ch) {
-  const uint32_t length = KeyLength(AcipPendingToken);
-  if (length + 1 >= kAcipTokenBytes) return;  // longer than any key: cannot be found anyway
-  AcipPendingToken[length] = ch;
-  AcipPendingToken[length + 1] = 0;
-}
-
-void CopyText(uint16_t* destination, const uint16_t* source) {
-  uint32_t i = 0;
-  for (; source[i] != 0; ++i) destination[i] = source[i];
-  destination[i] = 0;
-}
-
-}  // namespace
 
 #define ACIP_LITERAL(c)        \
   {                            \
@@ -70,7 +12,7 @@ void CopyText(uint16_t* destination, const uint16_t* source) {
     }                          \
   }
 
-const AcipTableRow AcipTable[kAcipRows + 1] = {
+constexpr AcipTableRow AcipTable[kAcipRows + 1] = {
     // Three-character keys.
     {"dzh", {0x0F5C, 0x0F84}},
     {"kSH", {0x0F69, 0x0F84}},
@@ -180,23 +122,201 @@ const AcipTableRow AcipTable[kAcipRows + 1] = {
 
 #undef ACIP_LITERAL
 
-const char AcipTerminators[] = " eiouI&*#\\^:,`O%;~!@$()_=|[]{}<>./?0123456789";
+constexpr char AcipTerminators[] = " eiouI&*#\\^:,`O%;~!@$()_=|[]{}<>./?0123456789";
 
-int LookupAcipToken(const char* token, uint16_t* output) {
-  const uint32_t t = KeyLength(token);
-  int row = 0;
-  while (KeyLength(AcipTable[row].key) > t) ++row;
-  for (; AcipTable[row].key[0] != 0 && KeyLength(AcipTable[row].key) == t; ++row) {
+namespace {
+
+constexpr uint32_t KeyLength(const char* key) {
+  uint32_t length = 0;
+  while (key[length] != 0) ++length;
+  return length;
+}
+
+constexpr uint32_t RowTextLength(const AcipTableRow& row) {
+  uint32_t length = 0;
+  while (length < kOutputBufferUnits && row.text[length] != 0) ++length;
+  return length;
+}
+
+// The index over AcipTable, derived from it at compile time: for each key
+// length and first character the first row with such a key, and from each row
+// the next one with the same length and first character. A lookup compares
+// only the keys that can match, and at most three of them.
+constexpr uint32_t kAcipMaxKeyLength = 3;  // the longest key of the table
+constexpr uint32_t kAsciiCodes = 128;
+constexpr uint8_t kNoRow = 0xFF;
+struct AcipKeyIndex {
+  uint8_t first_row[kAcipMaxKeyLength + 1][kAsciiCodes];
+  uint8_t next_row[kAcipRows];
+  uint8_t text_length[kAcipRows];
+};
+
+constexpr AcipKeyIndex MakeAcipKeyIndex() {
+  AcipKeyIndex index{};
+  for (auto& rows : index.first_row) {
+    for (uint8_t& row : rows) row = kNoRow;
+  }
+  // From the last row up, so that each chain runs in table order.
+  for (int row = kAcipRows - 1; row >= 0; --row) {
+    const uint32_t length = KeyLength(AcipTable[row].key);
+    const auto first = static_cast<unsigned char>(AcipTable[row].key[0]);
+    index.next_row[row] = index.first_row[length][first];
+    index.first_row[length][first] = static_cast<uint8_t>(row);
+    index.text_length[row] = static_cast<uint8_t>(RowTextLength(AcipTable[row]));
+  }
+  return index;
+}
+
+constexpr AcipKeyIndex kAcipKeyIndex = MakeAcipKeyIndex();
+
+// A row's text is copied as kAcipTextCopyUnits units, terminator and zero
+// padding included, without looking for the terminator.
+constexpr uint32_t kAcipTextCopyUnits = 4;
+
+// What the index and the copy assume of the table.
+constexpr bool KeysFitTheIndex() {
+  for (int row = 0; row < kAcipRows; ++row) {
     const char* key = AcipTable[row].key;
-    uint32_t i = 0;
-    while (i < t && key[i] == token[i]) ++i;
-    if (i == t) {
-      const uint32_t end = TextLength(output);
-      CopyText(output + end, AcipTable[row].text);
-      return 1;
+    const uint32_t length = KeyLength(key);
+    if (length == 0 || length > kAcipMaxKeyLength) return false;
+    for (uint32_t i = 0; i < length; ++i) {
+      if (key[i] <= 0 || static_cast<unsigned char>(key[i]) >= kAsciiCodes) return false;
     }
   }
-  return 0;
+  return AcipTable[kAcipRows].key[0] == 0;
+}
+constexpr bool KeysAreGroupedLongestFirstAndUnique() {
+  for (int row = 0; row < kAcipRows; ++row) {
+    if (row > 0 && KeyLength(AcipTable[row].key) > KeyLength(AcipTable[row - 1].key)) return false;
+    for (int other = 0; other < row; ++other) {
+      uint32_t i = 0;
+      while (AcipTable[row].key[i] != 0 && AcipTable[row].key[i] == AcipTable[other].key[i]) ++i;
+      if (AcipTable[row].key[i] == AcipTable[other].key[i]) return false;
+    }
+  }
+  return true;
+}
+constexpr bool TextsFitTheCopy() {
+  for (const AcipTableRow& row : AcipTable) {
+    const uint32_t length = RowTextLength(row);
+    if (length >= kAcipTextCopyUnits) return false;
+    for (uint32_t i = length; i < kOutputBufferUnits; ++i) {
+      if (row.text[i] != 0) return false;
+    }
+  }
+  return true;
+}
+static_assert(kAcipRows < kNoRow, "row numbers fit the index's bytes");
+static_assert(KeysFitTheIndex(), "keys of 1 to kAcipMaxKeyLength ASCII characters, then the end");
+static_assert(KeysAreGroupedLongestFirstAndUnique());
+static_assert(TextsFitTheCopy(), "texts shorter than kAcipTextCopyUnits, zero after the end");
+
+// The row whose key is the token of the given length, or kNoRow.
+uint8_t FindAcipRow(const char* token, uint32_t length) {
+  if (length == 0 || length > kAcipMaxKeyLength) return kNoRow;
+  const auto first = static_cast<unsigned char>(token[0]);
+  if (first >= kAsciiCodes) return kNoRow;
+  for (uint8_t row = kAcipKeyIndex.first_row[length][first]; row != kNoRow;
+       row = kAcipKeyIndex.next_row[row]) {
+    const char* key = AcipTable[row].key;
+    uint32_t i = 1;
+    while (i < length && key[i] == token[i]) ++i;
+    if (i == length) return row;
+  }
+  return kNoRow;
+}
+
+void CopyRowText(uint16_t* destination, uint8_t row) {
+  for (uint32_t i = 0; i < kAcipTextCopyUnits; ++i) destination[i] = AcipTable[row].text[i];
+}
+
+// AcipTerminators as a set of ASCII codes, derived from the string.
+struct AsciiSet {
+  uint64_t words[kAsciiCodes / 64] = {};
+
+  constexpr bool Contains(char ch) const {
+    const auto code = static_cast<unsigned char>(ch);
+    return code < kAsciiCodes && ((words[code / 64] >> (code % 64)) & 1) != 0;
+  }
+};
+
+constexpr AsciiSet MakeAsciiSet(const char* characters) {
+  AsciiSet set;
+  for (; *characters != 0; ++characters) {
+    const auto code = static_cast<unsigned char>(*characters);
+    set.words[code / 64] |= uint64_t{1} << (code % 64);
+  }
+  return set;
+}
+
+constexpr AsciiSet kTerminatorSet = MakeAsciiSet(AcipTerminators);
+
+constexpr bool TerminatorSetMatchesTheString() {
+  uint32_t members = 0;
+  for (uint32_t code = 1; code < kAsciiCodes; ++code) {
+    members += kTerminatorSet.Contains(static_cast<char>(code)) ? 1 : 0;
+  }
+  for (const char* ch = AcipTerminators; *ch != 0; ++ch) {
+    if (*ch <= 0) return false;  // ASCII only
+  }
+  return members == KeyLength(AcipTerminators);  // and none twice
+}
+static_assert(TerminatorSetMatchesTheString());
+
+// Per-process composer state (zero at load).
+constexpr int kAcipTokenBytes = 8;
+constexpr int kAcipLastOutputUnits = 34;
+constexpr int kAcipMergedUnits = 2;
+char AcipPendingToken[kAcipTokenBytes];
+uint32_t AcipPendingLength;  // of AcipPendingToken
+uint16_t AcipLastOutput[kAcipLastOutputUnits];
+uint32_t AcipLastOutputLength;  // of AcipLastOutput
+int32_t AcipBracketToggle;
+// Context units that the pending token's merge erased (the open halanta it
+// was stacked under, say), so that a growing token can be stacked again.
+uint16_t AcipMergedUnits[kAcipMergedUnits];
+uint32_t AcipMergedCount;
+
+constexpr uint16_t kHalanta = 0x0F84;
+constexpr uint16_t kVowelAa = 0x0F71;
+constexpr uint16_t kAngKhangGyon = 0x0F3C;
+constexpr uint16_t kAngKhangGyas = 0x0F3D;
+
+void ClearLastOutput() {
+  AcipLastOutput[0] = 0;
+  AcipLastOutputLength = 0;
+  AcipMergedCount = 0;
+}
+
+// Forgets the pending token, its text and what its merge erased.
+void ClearPendingToken() {
+  AcipPendingToken[0] = 0;
+  AcipPendingLength = 0;
+  ClearLastOutput();
+}
+
+void SetPendingToken(char ch) {
+  AcipPendingToken[0] = ch;
+  AcipPendingToken[1] = 0;
+  AcipPendingLength = 1;
+}
+
+void AppendToPendingToken(char ch) {
+  if (AcipPendingLength + 1 >= kAcipTokenBytes) return;  // longer than any key: cannot be found
+  AcipPendingToken[AcipPendingLength] = ch;
+  AcipPendingToken[++AcipPendingLength] = 0;
+}
+
+}  // namespace
+
+int LookupAcipToken(const char* token, uint16_t* output) {
+  const uint8_t row = FindAcipRow(token, KeyLength(token));
+  if (row == kNoRow) return 0;
+  const uint32_t end = TextLength(output);
+  for (uint32_t i = 0; i <= kAcipKeyIndex.text_length[row]; ++i) {
+    output[end + i] = AcipTable[row].text[i];
+  }
+  return 1;
 }
 
 void ResetAcipState() {
@@ -209,6 +329,7 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   *count = 0;
   output[0] = 0;
 
+  // The context's length is found once and then kept up to date.
   uint32_t length = TextLength(context);
   if (length == 0) ClearPendingToken();
   const uint16_t last = length > 0 ? context[length - 1] : 0;
@@ -243,11 +364,12 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     SetPendingToken(ch);
     AcipLastOutput[0] = kVowelAa;
     AcipLastOutput[1] = 0;
+    AcipLastOutputLength = 1;
     AcipMergedCount = 0;
-    AppendToContext(context, output);
+    AppendToContextAt(context, length - 1, output);
     return;
   }
-  if (open_halanta && IsTerminator(ch)) {
+  if (open_halanta && kTerminatorSet.Contains(ch)) {
     *count = 1;
     TruncateEnd(context, length, 1);
     --length;
@@ -265,17 +387,20 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   // Does the key extend the pending token, or start a new one?
   uint32_t n = 0;
   AppendToPendingToken(ch);
-  if (LookupAcipToken(AcipPendingToken, output)) {
-    n = TextLength(AcipLastOutput);
+  uint8_t row = FindAcipRow(AcipPendingToken, AcipPendingLength);
+  if (row != kNoRow) {
+    n = AcipLastOutputLength;
   } else {
     SetPendingToken(ch);
-    AcipLastOutput[0] = 0;
-    AcipMergedCount = 0;
-    if (!LookupAcipToken(AcipPendingToken, output)) {
+    ClearLastOutput();
+    row = FindAcipRow(AcipPendingToken, 1);
+    if (row == kNoRow) {
       AcipPendingToken[0] = 0;
+      AcipPendingLength = 0;
       return;
     }
   }
+  CopyRowText(output, row);
 
   // A growing token replaces the shorter token's text. What the shorter
   // token's merge erased (the halanta it was stacked under) goes back into the
@@ -289,20 +414,22 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
       TruncateEnd(context, length, n);
       for (uint32_t i = 0; i < AcipMergedCount; ++i) restored_units[i] = AcipMergedUnits[i];
       restored = AcipMergedCount;
-      AppendToContext(context, restored_units);
+      length = AppendToContextAt(context, length - n, restored_units);
     } else {
       *count = length;
       context[0] = 0;
+      length = 0;
     }
   }
 
-  CopyText(AcipLastOutput, output);
+  CopyRowText(AcipLastOutput, row);
+  AcipLastOutputLength = kAcipKeyIndex.text_length[row];
 
-  const uint32_t before_length = TextLength(context);
+  const uint32_t before_length = length;
   const uint16_t tail[2] = {before_length >= 2 ? context[before_length - 2] : uint16_t{0},
                             before_length >= 1 ? context[before_length - 1] : uint16_t{0}};
   const uint32_t before_count = *count;
-  CombineWithContext(context, output, count);
+  length = CombineWithContextAt(context, length, output, count);
   const uint32_t erased = *count - before_count;
 
   AcipMergedCount = erased;
@@ -316,14 +443,16 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     // again, ahead of the text (they leave the context and come back with it).
     const uint32_t kept = restored - off_screen;
     if (kept > 0) {
-      const uint32_t after_length = TextLength(context);
-      if (after_length == before_length - erased) TruncateEnd(context, after_length, kept);
+      if (length == before_length - erased) {
+        TruncateEnd(context, length, kept);
+        length -= kept;
+      }
       const uint32_t text_length = TextLength(output);
       for (uint32_t i = text_length + 1; i > 0; --i) output[i - 1 + kept] = output[i - 1];
       for (uint32_t i = 0; i < kept; ++i) output[i] = restored_units[i];
     }
   }
-  AppendToContext(context, output);
+  AppendToContextAt(context, length, output);
 }
 
 }  // namespace varnex
