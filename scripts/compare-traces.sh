@@ -1,7 +1,8 @@
 #!/bin/bash
 # Proves that the engine still behaves exactly as a given commit: builds
 # varnex-type of that commit and of the current working tree, and compares
-# their `--trace` output byte for byte, for both keyboard types, on
+# their `--trace` output byte for byte, for every keyboard type that both
+# builds know (jola, acip, and ewts where both have it), on
 #   - both prose streams of bench/typing_streams.h,
 #   - seeded random keys: printable US-keyboard characters and newline, evenly
 #     drawn, and a second mix weighted towards ACIP's letters and signs with
@@ -69,7 +70,7 @@ def held(rng):
         out.extend(c * (rng.randint(2, 130) if rng.random() < 0.01 else 1))
     return "".join(out[:keys])
 
-for layout_seed, layout in enumerate(("jola", "acip")):
+for layout_seed, layout in enumerate(("jola", "acip", "ewts")):
     rng = random.Random(seed * 10 + layout_seed)
     (work / f"uniform-{layout}").write_text(uniform(rng))
     (work / f"held-{layout}").write_text(held(rng))
@@ -94,7 +95,11 @@ compare() {  # layout input
 total=0
 echo "base ${commit:0:12} ($(git log -1 --format=%s "$commit" | cut -c1-60))"
 echo "against the working tree of $(git rev-parse --short HEAD)$([ -z "$(git status --porcelain)" ] || echo ' with changes')"
-for layout in jola acip; do
+layouts=(jola acip)
+if "$old" --layout ewts x >/dev/null 2>&1 && "$new" --layout ewts x >/dev/null 2>&1; then
+  layouts+=(ewts)
+fi
+for layout in "${layouts[@]}"; do
   compare "$layout" prose-jola
   compare "$layout" prose-acip
   compare "$layout" "uniform-$layout"
