@@ -32,6 +32,8 @@ class CountingHost final : public ModelHost {
     while (*text++ != 0) ++typed_units;
   }
   void ReplaceKeyUp() override { ++replaced_key_ups; }
+  // One step, as in the hook.
+  bool TrySetBusy() override { return busy ? false : (busy = true); }
 };
 
 // A fresh process: empty syllable context and fresh composer state.

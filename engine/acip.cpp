@@ -226,8 +226,9 @@ uint8_t FindAcipRow(const char* token, uint32_t length) {
   return kNoRow;
 }
 
+// A copy of constant size is a single move, also where no C library is linked.
 void CopyRowText(uint16_t* destination, uint8_t row) {
-  for (uint32_t i = 0; i < kAcipTextCopyUnits; ++i) destination[i] = AcipTable[row].text[i];
+  __builtin_memcpy(destination, AcipTable[row].text, kAcipTextCopyUnits * sizeof(uint16_t));
 }
 
 // AcipTerminators as a set of ASCII codes, derived from the string.

@@ -4,7 +4,7 @@ namespace varnex {
 
 // Rows with no key (Escape, Backspace, Tab, Enter, Control, both Shifts, the
 // numeric-pad asterisk, Alt and scan code 0) are all zero.
-const KeyTableRow KeyTable[kKeyTableRows] = {
+constexpr KeyTableRow KeyTable[kKeyTableRows] = {
     /*  0 */ {0, 0, {}, {}},
     /*  1 */ {0, 0, {}, {}},
     /*  2 */ {'1', '!', {0x0031}, {0x0F11}},
@@ -65,11 +65,31 @@ const KeyTableRow KeyTable[kKeyTableRows] = {
     /* 57 */ {' ', ' ', {0x0F0B}, {0x0020}},
 };
 
-char KeyToAscii(int32_t shift, uint32_t scan) {
-  if (scan >= kKeyTableRows) return 0;
-  const KeyTableRow& row = KeyTable[scan];
-  return shift != 0 ? row.shifted_english : row.english;
+namespace {
+
+// A text is copied as kKeyTextCopyUnits units, its terminator and zero padding
+// included, without looking for its end.
+constexpr uint32_t kKeyTextCopyUnits = 4;
+
+constexpr bool TextFitsTheCopy(const uint16_t* text) {
+  uint32_t length = 0;
+  while (length < kOutputBufferUnits && text[length] != 0) ++length;
+  if (length >= kKeyTextCopyUnits) return false;
+  for (uint32_t i = length; i < kOutputBufferUnits; ++i) {
+    if (text[i] != 0) return false;
+  }
+  return true;
 }
+
+constexpr bool TextsFitTheCopy() {
+  for (const KeyTableRow& row : KeyTable) {
+    if (!TextFitsTheCopy(row.text) || !TextFitsTheCopy(row.shifted_text)) return false;
+  }
+  return true;
+}
+static_assert(TextsFitTheCopy(), "texts shorter than kKeyTextCopyUnits, zero after the end");
+
+}  // namespace
 
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination) {
   if (scan >= kKeyTableRows) {  // beyond the table: like a row without a key
@@ -77,10 +97,8 @@ int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination) {
     return 1;
   }
   const uint16_t* text = shift != 0 ? KeyTable[scan].shifted_text : KeyTable[scan].text;
-  for (uint32_t i = 0; i < kOutputBufferUnits; ++i) {
-    destination[i] = text[i];
-    if (text[i] == 0) break;
-  }
+  // A copy of constant size is a single move, also where no C library is linked.
+  __builtin_memcpy(destination, text, kKeyTextCopyUnits * sizeof(uint16_t));
   return 1;
 }
 

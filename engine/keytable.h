@@ -20,8 +20,13 @@ struct KeyTableRow {
 extern const KeyTableRow KeyTable[kKeyTableRows];
 
 // The English character of the key, or 0 for rows without a key and for scan
-// codes beyond the table (the comparison is unsigned).
-char KeyToAscii(int32_t shift, uint32_t scan);
+// codes beyond the table (the comparison is unsigned). Inline: the translator
+// asks it for every key going down and up.
+inline char KeyToAscii(int32_t shift, uint32_t scan) {
+  if (scan >= kKeyTableRows) return 0;
+  const KeyTableRow& row = KeyTable[scan];
+  return shift != 0 ? row.shifted_english : row.english;
+}
 
 // Copies the key's JOLA text with its terminator into destination (at least
 // kOutputBufferUnits units); a scan code beyond the table gives the empty
