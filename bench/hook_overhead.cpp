@@ -4,8 +4,11 @@
 //
 //   varnex-hook-overhead [ROUNDS]     (default 5)
 //
-// 1. Messages that are not keys: a batch of posted messages retrieved and
-//    dispatched by a message loop (the loop's time only).
+// 1. Messages that are not keys: batches of posted messages retrieved and
+//    dispatched by a message loop (the loop's time only). Each batch runs
+//    under all three configurations in turn, so that they meet the same
+//    machine load: the difference between the hooks is small against the
+//    load's changes from one second to the next.
 // 2. Key messages: key-down and key-up posted one keystroke at a time and
 //    run through the loop with TranslateMessage; with Varnex's hook and
 //    Tibetan input on, each is translated (the ACIP prose, ACIP layout).
@@ -117,23 +120,20 @@ bool TibetanInputOn(int32_t kbd_type) {
   return ByPass() == 0;
 }
 
-// Messages per second through the loop.
-double PumpNonKeyMessages() {
-  double seconds = 0;
+// Seconds that the loop takes to retrieve and dispatch one batch of posted
+// messages that are not keys.
+double PumpNonKeyBatch() {
   bench_messages = 0;
-  for (int done = 0; done < kNonKeyMessagesPerRound; done += kNonKeyBatch) {
-    for (int i = 0; i < kNonKeyBatch; ++i) PostMessageW(window, kBenchMessage, i, 0);
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    Drain();
-    QueryPerformanceCounter(&end);
-    seconds += Seconds(start, end);
-  }
-  if (bench_messages != kNonKeyMessagesPerRound) {
-    std::fprintf(stderr, "lost messages: %lld of %d\n", bench_messages, kNonKeyMessagesPerRound);
+  for (int i = 0; i < kNonKeyBatch; ++i) PostMessageW(window, kBenchMessage, i, 0);
+  LARGE_INTEGER start, end;
+  QueryPerformanceCounter(&start);
+  Drain();
+  QueryPerformanceCounter(&end);
+  if (bench_messages != kNonKeyBatch) {
+    std::fprintf(stderr, "lost messages: %lld of %d\n", bench_messages, kNonKeyBatch);
     std::exit(1);
   }
-  return kNonKeyMessagesPerRound / seconds;
+  return Seconds(start, end);
 }
 
 // Keystrokes per second: post, retrieve, translate and dispatch.
@@ -272,19 +272,32 @@ int main(int argc, char** argv) {
     }
   }
 
+  const auto set_up = [](Config config) {
+    if (!Install(config)) {
+      std::fprintf(stderr, "cannot install the %s\n", kConfigNames[config]);
+      std::exit(1);
+    }
+    if (config == kVarnex && !TibetanInputOn(1)) {
+      std::fprintf(stderr, "Tibetan input did not come on\n");
+      std::exit(1);
+    }
+  };
   std::vector<double> nonkey[kConfigs], keystrokes[kConfigs], latency[2];
   for (int round = 0; round < rounds; ++round) {
+    double nonkey_seconds[kConfigs] = {};
+    for (int batch = 0; batch < kNonKeyMessagesPerRound / kNonKeyBatch; ++batch) {
+      for (int k = 0; k < kConfigs; ++k) {
+        const Config config = static_cast<Config>((round + batch + k) % kConfigs);
+        set_up(config);
+        nonkey_seconds[config] += PumpNonKeyBatch();
+        Release(config);
+      }
+    }
+    for (int c = 0; c < kConfigs; ++c)
+      nonkey[c].push_back(kNonKeyMessagesPerRound / nonkey_seconds[c]);
     for (int k = 0; k < kConfigs; ++k) {
       const Config config = static_cast<Config>((round + k) % kConfigs);  // rotate the order
-      if (!Install(config)) {
-        std::fprintf(stderr, "cannot install the %s\n", kConfigNames[config]);
-        return 1;
-      }
-      if (config == kVarnex && !TibetanInputOn(1)) {
-        std::fprintf(stderr, "Tibetan input did not come on\n");
-        return 1;
-      }
-      nonkey[config].push_back(PumpNonKeyMessages());
+      set_up(config);
       keystrokes[config].push_back(PumpKeystrokes(keys));
       if (config == kNoHook) latency[0].push_back(MedianLatency(keys, plain_characters));
       if (config == kVarnex) {
@@ -297,8 +310,10 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Rounds: %d, the three configurations alternating in each (medians shown)\n", rounds);
-  std::printf("\nMessages that are not keys (%d per round, loop time only):\n",
-              kNonKeyMessagesPerRound);
+  std::printf(
+      "\nMessages that are not keys (%d per round in batches of %d, each batch under every"
+      " configuration in turn; loop time only):\n",
+      kNonKeyMessagesPerRound, kNonKeyBatch);
   for (int c = 0; c < kConfigs; ++c) PrintRow(kConfigNames[c], Median(nonkey[c]), "messages/s");
   std::printf("  ratio Varnex / pass-through: %.3f   ratio Varnex / no hook: %.3f\n",
               Median(nonkey[kVarnex]) / Median(nonkey[kPassThrough]),
