@@ -3,7 +3,7 @@
 # varnex-type of that commit and of the current working tree, and compares
 # their `--trace` output byte for byte, for every keyboard type that both
 # builds know (jola, acip, and ewts where both have it), on
-#   - both prose streams of bench/typing_streams.h,
+#   - the prose streams of bench/typing_streams.h,
 #   - seeded random keys: printable US-keyboard characters and newline, evenly
 #     drawn, and a second mix weighted towards ACIP's letters and signs with
 #     held keys (runs of one key) that fill the syllable context.
@@ -49,8 +49,12 @@ from pathlib import Path
 
 work, keys, seed = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 header = Path("bench/typing_streams.h").read_text()
-for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip")):
-    body = re.search(name + r"\[\] =\n(.*?);\n", header, re.S).group(1)
+for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip"),
+                   ("kEwtsProse", "prose-ewts")):
+    found = re.search(name + r"\[\] =\n(.*?);\n", header, re.S)
+    if not found:
+        continue
+    body = found.group(1)
     text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', body))
     (work / file).write_text(text.encode().decode("unicode_escape"))
 
@@ -100,8 +104,7 @@ if "$old" --layout ewts x >/dev/null 2>&1 && "$new" --layout ewts x >/dev/null 2
   layouts+=(ewts)
 fi
 for layout in "${layouts[@]}"; do
-  compare "$layout" prose-jola
-  compare "$layout" prose-acip
+  for prose in "$work"/prose-*; do compare "$layout" "$(basename "$prose")"; done
   compare "$layout" "uniform-$layout"
   compare "$layout" "held-$layout"
 done
