@@ -222,16 +222,18 @@ struct Segment {
   bool vowel_last;
 };
 
-// Text under construction, cut silently at its capacity.
+// Text under construction, cut silently at its capacity. The small helpers
+// here and in StackConverter are forced inline: -Os, with which the library
+// is built, would otherwise call them for every unit and token.
 struct Rendering {
   uint16_t* units;
   uint32_t length;
   uint32_t capacity;
 
-  void Add(uint16_t unit) {
+  [[gnu::always_inline]] void Add(uint16_t unit) {
     if (length < capacity) units[length++] = unit;
   }
-  void Add(const uint16_t* text) {
+  [[gnu::always_inline]] void Add(const uint16_t* text) {
     for (int i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) Add(text[i]);
   }
 };
@@ -260,7 +262,7 @@ class StackConverter {
       : tokens_(tokens), count_(count), out_(out) {}
 
   // The row of token i, or null for the end and for characters that are no token.
-  const EwtsTableRow* Row(uint32_t i) const {
+  [[gnu::always_inline]] const EwtsTableRow* Row(uint32_t i) const {
     const uint8_t row = tokens_[i].row;
     return row < kEwtsRows ? &EwtsTable[row] : nullptr;
   }
@@ -284,7 +286,7 @@ class StackConverter {
     bool vowel = false;
     bool plus = false;
     uint8_t marks = 0;
-    auto skip_carets = [&] {
+    auto skip_carets = [&]() __attribute__((always_inline)) {
       while (IsRow(i, kRowCaret)) {
         ++carets;
         ++i;
