@@ -32,13 +32,13 @@ constexpr uint64_t ContextResetMask() {
   return mask;
 }
 
+// Forced inline, here and below: at -Os, with which the library is built, these
+// few comparisons would otherwise cost a call on every key.
 [[gnu::always_inline]] inline bool IsContextResetKey(uint32_t virtual_key) {
   static_assert(ContextResetMask() != 0);
   return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
 }
 
-// Forced inline, here and below: at -Os, with which the library is built, these
-// few comparisons would otherwise cost a call on every key.
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
                                                   const TranslatorSettings& settings) {
   return settings.bypass == 0 && !event.control_down && !event.extended &&
@@ -116,8 +116,8 @@ namespace {
 }  // namespace
 
 HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
-  if (event.kind == KeyEventKind::Other)
-    return HookVerdict::PassOn;  // tested first: the most common
+  // Tested first: most messages are neither keys nor clicks.
+  if (event.kind == KeyEventKind::Other) return HookVerdict::PassOn;
   switch (event.kind) {
     case KeyEventKind::KeyDown:
       return TranslateKeyDownEvent(event, host);
