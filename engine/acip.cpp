@@ -302,10 +302,15 @@ void SetPendingToken(char ch) {
   AcipPendingLength = 1;
 }
 
+// The state is per process, and threads of one process may compose at once:
+// each shared length is read once, so that no other thread's write between a
+// test and its use can send an index out of its buffer.
 void AppendToPendingToken(char ch) {
-  if (AcipPendingLength + 1 >= kAcipTokenBytes) return;  // longer than any key: cannot be found
-  AcipPendingToken[AcipPendingLength] = ch;
-  AcipPendingToken[++AcipPendingLength] = 0;
+  const uint32_t length = AcipPendingLength;
+  if (length + 1 >= kAcipTokenBytes) return;  // longer than any key: cannot be found
+  AcipPendingToken[length] = ch;
+  AcipPendingToken[length + 1] = 0;
+  AcipPendingLength = length + 1;
 }
 
 }  // namespace
@@ -413,8 +418,8 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     if (length >= n) {
       *count += n;
       TruncateEnd(context, length, n);
-      for (uint32_t i = 0; i < AcipMergedCount; ++i) restored_units[i] = AcipMergedUnits[i];
       restored = AcipMergedCount;
+      for (uint32_t i = 0; i < restored; ++i) restored_units[i] = AcipMergedUnits[i];
       length = AppendToContextAt(context, length - n, restored_units);
     } else {
       *count = length;
@@ -446,7 +451,9 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     if (kept > 0) {
       if (length == before_length - erased) {
         TruncateEnd(context, length, kept);
-        length -= kept;
+        // Cut as TruncateEnd cuts: only another thread's write to the
+        // context can leave fewer units than kept.
+        length -= kept < length ? kept : length;
       }
       const uint32_t text_length = TextLength(output);
       for (uint32_t i = text_length + 1; i > 0; --i) output[i - 1 + kept] = output[i - 1];
