@@ -237,6 +237,25 @@ void DrainQueued(HWND window, int count) {
   for (int i = 0; i <= count; ++i) PingWindow(window);
 }
 
+namespace {
+
+// Notepad's and WordPad's edit controls: emptied and marked unmodified, so
+// that closing the application asks nothing.
+void DiscardEditorText(HWND edit) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 2000,
+                      &result);
+  SendMessageTimeoutW(edit, EM_SETMODIFY, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+}
+
+bool CloseEditor(AppProcess* app, HWND* edit, DWORD timeout_ms) {
+  if (*edit != nullptr) DiscardEditorText(*edit);
+  *edit = nullptr;
+  return CloseApp(app, timeout_ms);
+}
+
+}  // namespace
+
 bool Notepad::Start(DWORD timeout_ms) {
   if (!StartApp(L"notepad.exe", L"Notepad", timeout_ms, &app)) return false;
   edit = FindWindowExW(app.window, nullptr, L"Edit", nullptr);
@@ -286,16 +305,11 @@ std::u16string Notepad::Text() const {
 }
 
 void Notepad::Discard() const {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 2000,
-                      &result);
-  SendMessageTimeoutW(edit, EM_SETMODIFY, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+  DiscardEditorText(edit);
 }
 
 bool Notepad::Close(DWORD timeout_ms) {
-  if (edit != nullptr) Discard();
-  edit = nullptr;
-  return CloseApp(&app, timeout_ms);
+  return CloseEditor(&app, &edit, timeout_ms);
 }
 
 bool WordPad::Start(DWORD timeout_ms) {
@@ -328,16 +342,11 @@ std::u16string WordPad::Text() const {
 }
 
 void WordPad::Discard() const {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 2000,
-                      &result);
-  SendMessageTimeoutW(edit, EM_SETMODIFY, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+  DiscardEditorText(edit);
 }
 
 bool WordPad::Close(DWORD timeout_ms) {
-  if (edit != nullptr) Discard();
-  edit = nullptr;
-  return CloseApp(&app, timeout_ms);
+  return CloseEditor(&app, &edit, timeout_ms);
 }
 
 bool RecordingTarget::Start(DWORD timeout_ms) {
