@@ -1,0 +1,20 @@
+// A running count of the GDI and USER objects that the manager creates and
+// destroys (fonts, brushes, icons, bitmaps, menus). Under Wine the system's
+// own per-process counters (GetGuiResources) are stubs, so a long test reads
+// this one instead: it must come back to its value after any number of
+// refreshes, switches and menus.
+#pragma once
+
+namespace varnel {
+
+enum class GuiObject { Font, Brush, Icon, Bitmap, Menu };
+
+// Call once for each object made (only when the handle is not null) and once
+// for each object released.
+void CountCreated(GuiObject kind);
+void CountDestroyed(GuiObject kind);
+
+// Objects created minus destroyed, over all kinds.
+long LiveGuiObjects();
+
+}  // namespace varnel
