@@ -12,7 +12,9 @@
 namespace varnex {
 
 // The key presses that type text on a US keyboard, one per character; a
-// newline is the Enter key. Exits with a message on a character no key types.
+// newline is the Enter key and a tab Shift with the space bar (which the TCRC
+// stream needs: its space bar alone types a tsheg). Exits with a message on a
+// character no key types.
 std::vector<KeyStroke> KeyStrokesFor(std::string_view text);
 
 // The key presses of text that the translator replaces (Enter, which only

@@ -10,7 +10,10 @@ vowel and final letters. The JOLA typist presses one key per letter, the
 halanta key "a" before a stacked letter and the dedicated keys for the
 subscripts; the ACIP typist types the ACIP tokens, "a" for the inherent vowel
 before final letters, and "-" where a consonant must not be stacked under the
-one before it (after a prefix and between two final letters).
+one before it (after a prefix and between two final letters). The TCRC
+typist presses the JOLA keys but "<" for the subscript LA, and Shift with the
+space bar for the space after a shad (written as a tab in the stream: the
+space bar alone types a tsheg there).
 """
 import sys
 from pathlib import Path
@@ -30,6 +33,8 @@ LETTERS = {
 }
 VOWELS = {"a": None, "i": 0x0F72, "u": 0x0F74, "e": 0x0F7A, "o": 0x0F7C}
 SUBSCRIPT_KEYS = {"y": ",", "r": ".", "l": "L", "w": "W", "h": "H"}
+TCRC_SUBSCRIPT_KEYS = dict(SUBSCRIPT_KEYS, l="<")
+SHIFT_SPACE = "\t"  # in the TCRC stream
 PREFIXES = {"g", "d", "b", "m", "'"}
 SUPERSCRIPTS = {
     "r": {"k", "g", "ng", "j", "ny", "t", "d", "n", "b", "m", "ts", "dz"},
@@ -99,6 +104,7 @@ def parse(syllable):
 def syllable_streams(syllable):
     prefix, stack, vowel, finals = parse(syllable)
     units, jola, acip = [], [], []
+    tcrc_subscript_la = []  # the JOLA keys that TCRC types with another key
     for letter in prefix:
         units.append(LETTERS[letter][0])
         jola.append(LETTERS[letter][1])
@@ -118,6 +124,8 @@ def syllable_streams(syllable):
             # Subscripts below the root have keys of their own; a root below its
             # superscript is stacked with the halanta key.
             jola.append(SUBSCRIPT_KEYS[letter] if i > root else "a" + key)
+            if i > root and letter == "l":
+                tcrc_subscript_la.append(len(jola) - 1)
         acip.append(token)
     if VOWELS[vowel] is not None:
         units.append(VOWELS[vowel])
@@ -138,11 +146,12 @@ def syllable_streams(syllable):
         jola.append(key)
         acip.append(("-" if previous_was_letter else "") + token)
         previous_was_letter = True
-    return units, "".join(jola), "".join(acip)
+    tcrc = [TCRC_SUBSCRIPT_KEYS["l"] if i in tcrc_subscript_la else k for i, k in enumerate(jola)]
+    return units, "".join(jola), "".join(acip), "".join(tcrc)
 
 
 def streams(prose):
-    units, jola, acip, ewts = [], [], [], []
+    units, jola, acip, ewts, tcrc, tcrc_units = [], [], [], [], [], []
     syllables = 0
     for line_number, line in enumerate(prose.splitlines()):
         if line_number > 0:
@@ -150,44 +159,58 @@ def streams(prose):
             jola.append("\n")
             acip.append("\n")
             ewts.append("\n")
+            tcrc.append("\n")
+            tcrc_units.append(ord("\n"))
         ewts.append(line)
         words = line.split(" ")
         for w, word in enumerate(words):
             shad = word.endswith("/")
             syllable = word.rstrip("/")
-            u, j, a = syllable_streams(syllable)
+            u, j, a, t = syllable_streams(syllable)
             syllables += 1
             units += u
+            tcrc_units += u
             jola.append(j)
             acip.append(a)
+            tcrc.append(t)
             last = w == len(words) - 1
             if shad:
-                if units[-1] == 0x0F44:  # a shad after NGA gets a tsheg in front
+                # A shad after NGA gets a tsheg in front: JOLA's and ACIP's is
+                # the non-breaking one, TCRC's the plain tsheg.
+                if units[-1] == 0x0F44:
                     units.append(DELIMITER_TSHEG)
+                    tcrc_units.append(TSHEG)
                 units.append(SHAD)
+                tcrc_units.append(SHAD)
                 jola.append("/")
                 acip.append(",")
+                tcrc.append("/")
                 if not last:
                     units.append(SPACE)
+                    tcrc_units.append(SPACE)
                     jola.append(" ")
                     acip.append(" ")
+                    tcrc.append(SHIFT_SPACE)
             elif not last:
                 units.append(TSHEG)
+                tcrc_units.append(TSHEG)
                 jola.append(" ")
                 acip.append(" ")
-    return "".join(map(chr, units)), "".join(jola), "".join(acip), "".join(ewts), syllables
+                tcrc.append(" ")
+    return ("".join(map(chr, units)), "".join(jola), "".join(acip), "".join(ewts), syllables,
+            "".join(tcrc), "".join(map(chr, tcrc_units)))
 
 
 def cxx_string(text):
     out = []
     for line in text.split("\n"):
-        out.append(line.replace("\\", "\\\\").replace('"', '\\"'))
+        out.append(line.replace("\\", "\\\\").replace('"', '\\"').replace("\t", "\\t"))
     return '"' + '\\n"\n    "'.join(out) + '"'
 
 
 def main():
     prose = Path(__file__).with_name("prose.ewts").read_text(encoding="utf-8").rstrip("\n")
-    expected, jola, acip, ewts, syllables = streams(prose)
+    expected, jola, acip, ewts, syllables, tcrc, tcrc_expected = streams(prose)
     print("// Generated by bench/make_typing_streams.py from bench/prose.ewts; do not edit.")
     print(f"// {syllables} syllables of Tibetan prose, as keystrokes for each keyboard type.")
     print("#pragma once\n")
@@ -199,7 +222,12 @@ def main():
     print("// The same text in Extended Wylie, as typed into m17n's bo-ewts.")
     print(f"inline constexpr char kEwtsProse[] =\n    {cxx_string(ewts)};\n")
     print("// What typing either stream gives, UTF-8.")
-    print(f"inline constexpr char kExpectedProse[] =\n    {cxx_string(expected)};")
+    print(f"inline constexpr char kExpectedProse[] =\n    {cxx_string(expected)};\n")
+    print("// TCRC direct layout, one character per key press; a tab stands for Shift with")
+    print("// the space bar (bench/bench_support.h, KeyStrokesFor).")
+    print(f"inline constexpr char kTcrcProse[] =\n    {cxx_string(tcrc)};\n")
+    print("// What typing the TCRC stream gives, UTF-8.")
+    print(f"inline constexpr char kExpectedTcrcProse[] =\n    {cxx_string(tcrc_expected)};")
     print("// clang-format on")
 
 

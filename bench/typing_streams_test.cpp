@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/bench_support.h"
 #include "tools/typist.h"
 #include "tools/utf8.h"
 
@@ -37,6 +38,12 @@ TEST(TypingStreams, EachLayoutTypesTheExpectedProse) {
     ewts_expected.replace(at, nga_tsheg_shad.size(), nga_shad);
   }
   EXPECT_EQ(Utf8(TypeProse(2, kEwtsProse)), ewts_expected);
+
+  // TCRC: Shift with the space bar, a tab in the stream, types the space
+  // after a shad.
+  Typist tcrc(3);
+  for (const KeyStroke& key : KeyStrokesFor(kTcrcProse)) tcrc.Press(key, "");
+  EXPECT_EQ(Utf8(tcrc.host().text), kExpectedTcrcProse);
 }
 
 TEST(TypingStreams, ProseIsAFewHundredSyllables) {

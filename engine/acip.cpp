@@ -330,8 +330,10 @@ void ResetAcipState() {
   AcipBracketToggle = 0;
 }
 
-void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
-                   uint32_t* count) {
+namespace {
+
+void ComposeAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output, uint32_t* count,
+                 bool tibetan_digits) {
   *count = 0;
   output[0] = 0;
 
@@ -407,6 +409,7 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     }
   }
   CopyRowText(output, row);
+  if (tibetan_digits) UseTibetanDigit(output);
 
   // A growing token replaces the shorter token's text. What the shorter
   // token's merge erased (the halanta it was stacked under) goes back into the
@@ -461,6 +464,18 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     }
   }
   AppendToContextAt(context, length, output);
+}
+
+}  // namespace
+
+void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                   uint32_t* count) {
+  ComposeAcip(shift, scan, context, output, count, false);
+}
+
+void ConvertToAcipTibetanDigits(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                                uint32_t* count) {
+  ComposeAcip(shift, scan, context, output, count, true);
 }
 
 }  // namespace varnex

@@ -28,6 +28,9 @@ int LookupAcipToken(const char* token, uint16_t* output);
 // Composer of keyboard type 1. Keeps per-process state between keys: the
 // pending token, its text, what its merge erased and the bracket toggle.
 Composer ConvertToAcip;
+// The same with the Tibetan digits setting on: the digits type U+0F20 to
+// U+0F29 and end the pending token as the ASCII digits do.
+Composer ConvertToAcipTibetanDigits;
 
 // Puts the composer state back as it is when the library is loaded.
 void ResetAcipState();

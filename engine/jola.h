@@ -8,5 +8,8 @@ namespace varnex {
 
 // Composer of keyboard type 0.
 Composer ConvertToJola;
+// The same with the Tibetan digits setting on: the digit keys type U+0F20 to
+// U+0F29.
+Composer ConvertToJolaTibetanDigits;
 
 }  // namespace varnex

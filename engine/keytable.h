@@ -28,6 +28,14 @@ inline char KeyToAscii(int32_t shift, uint32_t scan) {
   return shift != 0 ? row.shifted_english : row.english;
 }
 
+// The Tibetan digits setting: an ASCII digit as the first unit of a key's text
+// becomes the Tibetan digit U+0F20 to U+0F29; any other text is left alone.
+inline constexpr uint16_t kTibetanDigitZero = 0x0F20;
+[[gnu::always_inline]] inline void UseTibetanDigit(uint16_t* text) {
+  const uint32_t digit = static_cast<uint32_t>(text[0]) - '0';  // wraps below '0'
+  if (digit < 10) text[0] = static_cast<uint16_t>(kTibetanDigitZero + digit);
+}
+
 // Copies the key's JOLA text with its terminator into destination (at least
 // kOutputBufferUnits units); a scan code beyond the table gives the empty
 // text. Returns 1.

@@ -6,6 +6,7 @@
 #include "engine/ewts.h"
 #include "engine/jola.h"
 #include "engine/keytable.h"
+#include "engine/tcrc.h"
 
 namespace varnex {
 
@@ -45,6 +46,26 @@ constexpr uint64_t ContextResetMask() {
          KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
 }
 
+// The composer of each keyboard type, with ASCII digits and with the Tibetan
+// digits setting on; EWTS and TCRC type Tibetan digits either way. A type
+// without a row types JOLA.
+struct LayoutComposers {
+  Composer* ascii_digits;
+  Composer* tibetan_digits;
+};
+constexpr LayoutComposers kLayoutComposers[] = {
+    {ConvertToJola, ConvertToJolaTibetanDigits},  // 0 JOLA
+    {ConvertToAcip, ConvertToAcipTibetanDigits},  // 1 ACIP
+    {ConvertToEwts, ConvertToEwts},               // 2 EWTS
+    {ConvertToTcrc, ConvertToTcrc},               // 3 TCRC
+};
+
+[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
+  const auto type = static_cast<uint32_t>(settings.kbd_type);
+  const LayoutComposers& layout = kLayoutComposers[type < std::size(kLayoutComposers) ? type : 0];
+  return settings.tibetan_digits != 0 ? layout.tibetan_digits : layout.ascii_digits;
+}
+
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
   const auto index = static_cast<uint32_t>(selector);
   return index < std::size(kActivationKeys) ? kActivationKeys[index] : 0;
@@ -72,13 +93,7 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
   const int32_t shift = event.shift_down ? 1 : 0;
-  Composer* compose = ConvertToJola;
-  if (settings.kbd_type == 1) {
-    compose = ConvertToAcip;
-  } else if (settings.kbd_type == 2) {
-    compose = ConvertToEwts;
-  }
-  compose(shift, event.scan_code, SyllableContext, output, &count);
+  ComposerOf(settings)(shift, event.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;

@@ -16,6 +16,7 @@ namespace varnex {
 
 inline constexpr uint32_t kVkEnter = 13;
 inline constexpr uint32_t kScanEnter = 28;
+inline constexpr uint32_t kScanSpace = 57;
 
 struct KeyStroke {
   uint32_t virtual_key = 0;

@@ -1,7 +1,7 @@
 // varnex-type: shows what typing a text gives with Tibetan input on, by
 // running the real keystroke translator against a model editor.
 //
-//   varnex-type [--layout jola|acip|ewts] [--trace] [TEXT]
+//   varnex-type [--layout jola|acip|ewts|tcrc] [--tibetan-digits] [--trace] [TEXT]
 //   varnex-type --help | --version
 //
 // Each character of TEXT (or of standard input) is one key press on a US
@@ -22,11 +22,12 @@ namespace {
 constexpr int kUsageError = 2;
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: varnex-type [--layout jola|acip|ewts] [--trace] [TEXT]\n"
+  out << "usage: varnex-type [--layout jola|acip|ewts|tcrc] [--tibetan-digits] [--trace] [TEXT]\n"
          "       varnex-type --help | --version\n"
          "Types TEXT (or standard input), one key per character on a US keyboard,\n"
          "with Tibetan input on, and prints what the editor then holds.\n"
-         "  --layout jola|acip|ewts  keyboard type (default jola)\n"
+         "  --layout jola|acip|ewts|tcrc  keyboard type (default jola)\n"
+         "  --tibetan-digits         JOLA and ACIP digit keys type Tibetan digits\n"
          "  --trace                  one line per key: KEY, backspaces, output, context\n"
          "  --help                   this text\n"
          "  --version                the version of varnex-type\n";
@@ -61,6 +62,7 @@ std::string Describe(char32_t c) {
 int main(int argc, char** argv) {
   int32_t kbd_type = 0;
   bool trace = false;
+  bool tibetan_digits = false;
   bool have_text = false;
   std::string text;
   bool options_done = false;
@@ -83,10 +85,14 @@ int main(int argc, char** argv) {
         kbd_type = 1;
       } else if (value == "ewts") {
         kbd_type = 2;
+      } else if (value == "tcrc") {
+        kbd_type = 3;
       } else {
         std::cerr << "varnex-type: unknown layout \"" << value << "\"\n";
         return Usage();
       }
+    } else if (!options_done && arg == "--tibetan-digits") {
+      tibetan_digits = true;
     } else if (!options_done && arg == "--trace") {
       trace = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
   }
 
   Typist typist(kbd_type);
+  typist.host().settings.tibetan_digits = tibetan_digits ? 1 : 0;
   std::vector<TraceStep> steps;
   if (const auto bad = typist.Type(characters, &steps)) {
     std::cerr << "varnex-type: no key types " << Describe(characters[*bad]) << " at character "

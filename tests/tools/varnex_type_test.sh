@@ -29,6 +29,13 @@ check "ewts trace: letters side by side until the vowel stacks them" \
   "$("$tool" --trace --layout ewts rgya)"
 check "space and Enter in the trace" "$(printf 'g\t0\tU+0F42\tU+0F42\nspace\t0\tU+0F0B\tU+0F42 U+0F0B\nEnter\t0\t\t\n/\t0\tU+0F0D\tU+0F0D')" \
   "$(printf 'g \n/' | "$tool" --trace)"
+check "tcrc: halanta stack, digits, tsheg before the shad after NGA" \
+  "$(printf '\u0F66\u0F90\u0F7C\u0F51\u0F0B\u0F21\u0F22\u0F0B\u0F44\u0F0B\u0F0D')" \
+  "$("$tool" --layout tcrc "sakod 12 f/")"
+check "jola digits" "12" "$("$tool" 12)"
+check "--tibetan-digits: jola" "$(printf '\u0F21\u0F22')" "$("$tool" --tibetan-digits 12)"
+check "--tibetan-digits: acip digit ends the token" "$(printf '\u0F40\u0F23\u0F42')" \
+  "$("$tool" --tibetan-digits --layout acip k3ga)"
 check "standard input, newline as Enter" "e0bd800a0a" "$(printf 'k\n' | "$tool" | od -An -tx1 | tr -d ' \n')"
 
 out=$("$tool" "abé" 2>/tmp/varnex-type-err.$$); status=$?
@@ -56,7 +63,8 @@ grep -q '^usage: varnex-type' /tmp/varnex-type-err.$$; check "unknown layout: us
 for option in --help -h; do
   out=$("$tool" "$option" k 2>/tmp/varnex-type-err.$$); status=$?
   check "$option: status" "0" "$status"
-  check "$option: usage first" "usage: varnex-type [--layout jola|acip|ewts] [--trace] [TEXT]" \
+  check "$option: usage first" \
+    "usage: varnex-type [--layout jola|acip|ewts|tcrc] [--tibetan-digits] [--trace] [TEXT]" \
     "$(printf '%s\n' "$out" | head -n 1)"
   printf '%s\n' "$out" | grep -q -- '^  --version'; check "$option: names --version" "0" "$?"
   check "$option: nothing on standard error" "" "$(cat /tmp/varnex-type-err.$$)"
