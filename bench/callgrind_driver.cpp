@@ -14,6 +14,7 @@
 #include "engine/acip.h"
 #include "engine/ewts.h"
 #include "engine/jola.h"
+#include "engine/tcrc.h"
 #ifdef VARNEX_HAVE_M17N
 #include "bench/m17n_session.h"
 
@@ -35,6 +36,9 @@ enum class Scenario {
   ComposeAcip,
   ComposeEwts,
   KeystrokeM17n,
+  TranslatedKeyDownTcrc,
+  KeystrokeTcrc,
+  ComposeTcrc,
 };
 
 struct ScenarioName {
@@ -64,6 +68,11 @@ constexpr ScenarioName kScenarios[] = {
     {"compose-ewts", Scenario::ComposeEwts, "XConvertToEWTS, one key of the EWTS prose"},
     {"m17n-ewts", Scenario::KeystrokeM17n,
      "m17n bo-ewts, minput_filter/minput_lookup, one key of the EWTS prose"},
+    {"translated-tcrc", Scenario::TranslatedKeyDownTcrc,
+     "TranslateKeyEvent, translated key-down, TCRC prose"},
+    {"keystroke-tcrc", Scenario::KeystrokeTcrc,
+     "TranslateKeyEvent, key-down and key-up, TCRC prose"},
+    {"compose-tcrc", Scenario::ComposeTcrc, "the TCRC composer, one key of the TCRC prose"},
 };
 
 struct Work {
@@ -111,6 +120,7 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
     case Scenario::TranslatedKeyDownJola:
     case Scenario::TranslatedKeyDownAcip:
     case Scenario::TranslatedKeyDownEwts:
+    case Scenario::TranslatedKeyDownTcrc:
       Repeat(calls, keys.size(), [&](size_t i) {
         const KeyEvent event{KeyEventKind::KeyDown, keys[i].virtual_key, keys[i].scan_code,
                              keys[i].shift, false};
@@ -120,6 +130,7 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
     case Scenario::KeystrokeJola:
     case Scenario::KeystrokeAcip:
     case Scenario::KeystrokeEwts:
+    case Scenario::KeystrokeTcrc:
       Repeat(calls, keys.size(), [&](size_t i) { PressKey(keys[i], host); });
       break;
     case Scenario::ComposeJola:
@@ -130,6 +141,9 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
       break;
     case Scenario::ComposeEwts:
       Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToEwts, keys[i]); });
+      break;
+    case Scenario::ComposeTcrc:
+      Repeat(calls, keys.size(), [&](size_t i) { Compose(ConvertToTcrc, keys[i]); });
       break;
     case Scenario::KeystrokeM17n:
 #ifdef VARNEX_HAVE_M17N
@@ -189,6 +203,15 @@ int main(int argc, char** argv) {
     case Scenario::ComposeEwts:
       work.keys = KeyStrokesFor(kEwtsProse);
       work.host.settings.kbd_type = 2;
+      break;
+    case Scenario::TranslatedKeyDownTcrc:
+      work.keys = TranslatedKeyStrokesFor(kTcrcProse);
+      work.host.settings.kbd_type = 3;
+      break;
+    case Scenario::KeystrokeTcrc:
+    case Scenario::ComposeTcrc:
+      work.keys = KeyStrokesFor(kTcrcProse);
+      work.host.settings.kbd_type = 3;
       break;
     case Scenario::KeystrokeM17n:
 #ifdef VARNEX_HAVE_M17N

@@ -36,6 +36,9 @@ LRESULT RunCommand(WPARAM command, LPARAM argument) {
     case kSetByPass:
       SetByPass(value);
       break;
+    case kSetTibetanDigits:
+      SetTibetanDigits(value);
+      break;
     default:
       break;
   }

@@ -30,6 +30,7 @@ enum Command : uint32_t {
   kSetActivationKey = 2,  // SetActivationKey(argument); the light is the helper's own view
   kSetByPass = 3,         // SetByPass(argument)
   kReadByPass = 4,        // nothing: only the reply
+  kSetTibetanDigits = 5,  // SetTibetanDigits(argument); older helpers ignore it
 };
 
 // The helper's exit codes.

@@ -4,6 +4,7 @@
 #include "engine/acip.h"
 #include "engine/ewts.h"
 #include "engine/jola.h"
+#include "engine/tcrc.h"
 #include "engine/translator.h"
 #include "hooklib/library_internals.h"
 #include "hooklib/varnex.h"
@@ -13,7 +14,7 @@ namespace varnex {
 // Initialised data, so that the values travel in the image: the first process
 // that maps the library starts from them, later ones see the live record.
 SharedHookState SharedState __attribute__((section(".SHARDAT"), shared)) = {
-    nullptr, 1, 0, 0, {'V', 'a', 'r', 'n', 'e', 'x', 0}, 0, 0, 0, 0};
+    nullptr, 1, 0, 0, {'V', 'a', 'r', 'n', 'e', 'x', 0}, 0, 0, 0, 0, 0};
 
 namespace {
 
@@ -134,6 +135,10 @@ void SetActivationKey(int32_t activation_key) {
   UpdateBypassState();
 }
 
+void SetTibetanDigits(int32_t tibetan_digits) {
+  SharedState.tibetan_digits = tibetan_digits;
+}
+
 void SetByPass(int32_t bypass) {
   SharedState.bypass = bypass == 0 ? 0 : 1;
 }
@@ -151,4 +156,9 @@ void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* o
 void XConvertToEWTS(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                     uint32_t* count) {
   ConvertToEwts(shift, scan, context, output, count);
+}
+
+void XConvertToTCRC(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                    uint32_t* count) {
+  ConvertToTcrc(shift, scan, context, output, count);
 }

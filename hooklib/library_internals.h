@@ -23,6 +23,8 @@ struct SharedHookState {
   uint32_t busy_since;         // GetTickCount() when busy was last set
   uint32_t installer_pid;      // process that installed hook; informative only
   uint64_t installer_started;  // its creation time (FILETIME); informative only
+  // Nonzero: JOLA's and ACIP's digit keys type Tibetan digits; stored unchecked.
+  int32_t tibetan_digits;
 };
 
 // Every process that maps the library can write the record, so no decision
@@ -36,7 +38,7 @@ inline constexpr const wchar_t* kKbdStateMessageName = L"Varnex";
 // for the bitness of the library it reads.
 static_assert(offsetof(SharedHookState, bypass) == sizeof(void*));
 static_assert(offsetof(SharedHookState, message_name) == sizeof(void*) + 12);
-static_assert(sizeof(SharedHookState) == (sizeof(void*) == 8 ? 72 : 64));
+static_assert(sizeof(SharedHookState) == (sizeof(void*) == 8 ? 80 : 72));
 
 // Lives in the section .SHARDAT, which the image marks shared.
 extern SharedHookState SharedState;

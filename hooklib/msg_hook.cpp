@@ -204,7 +204,8 @@ class HookCall final : public TranslatorHost {
   explicit HookCall(MSG* message) : message_(message), window_(message->hwnd) {}
 
   TranslatorSettings ReadSettings() override {
-    return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key};
+    return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key,
+            SharedState.tibetan_digits};
   }
 
   bool IsBusy() override {

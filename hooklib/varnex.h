@@ -1,7 +1,8 @@
 // Public interface of the hook library Varnex.dll (Varnex32.dll in 32-bit
-// programs), for the keyboard manager and its 32-bit helper. All nine
-// functions (the seven of the manager, XConvertToEWTS and SetByPass) are
-// exported under these plain, undecorated names.
+// programs), for the keyboard manager and its 32-bit helper. All eleven
+// functions (the seven of the manager, XConvertToEWTS, XConvertToTCRC,
+// SetByPass and SetTibetanDigits) are exported under these plain,
+// undecorated names.
 #pragma once
 
 #include <stdint.h>
@@ -24,8 +25,12 @@ VARNEX_API int32_t InstallMsgHook(void);
 VARNEX_API int32_t ReleaseMsgHook(void);
 // 1 = keys pass unchanged (English typing), 0 = Tibetan input active.
 VARNEX_API int32_t ByPass(void);
-// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS; stored unchecked.
+// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS, 3 = TCRC; stored unchecked.
 VARNEX_API void SetKbdType(int32_t kbd_type);
+// Nonzero: the digit keys of JOLA and ACIP type the Tibetan digits U+0F20 to
+// U+0F29 (EWTS and TCRC type them always); stored unchecked, in effect at the
+// next key in every process.
+VARNEX_API void SetTibetanDigits(int32_t tibetan_digits);
 // 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock; stored unchecked, then the
 // bypass flag follows that key's light and KbdStateMessage is broadcast.
 VARNEX_API void SetActivationKey(int32_t activation_key);
@@ -40,8 +45,10 @@ VARNEX_API void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, 
                                uint32_t* count);
 VARNEX_API void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                uint32_t* count);
-// The EWTS composer, beside the seven: the same call.
+// The EWTS and TCRC composers, beside the seven: the same call.
 VARNEX_API void XConvertToEWTS(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                               uint32_t* count);
+VARNEX_API void XConvertToTCRC(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                uint32_t* count);
 
 #ifdef __cplusplus

@@ -37,6 +37,7 @@ UINT_PTR WatchTimer = 0;
 // The settings as last forwarded, for a helper started again.
 int32_t ForwardedKbdType = 0;
 int32_t ForwardedActivationKey = 0;
+int32_t ForwardedTibetanDigits = 0;
 // The bypass flag that both libraries had when they last agreed.
 int32_t AgreedBypass = 1;
 
@@ -132,6 +133,7 @@ bool SendCommand(Command command, int32_t argument, LRESULT* reply) {
 // The settings and the mode of the 64-bit library, into the 32-bit one.
 void SendSettings() {
   SendCommand(kSetKbdType, ForwardedKbdType, nullptr);
+  SendCommand(kSetTibetanDigits, ForwardedTibetanDigits, nullptr);
   SendCommand(kSetActivationKey, ForwardedActivationKey, nullptr);
   // The helper's thread saw no lock key: the manager's mode is the one.
   AgreedBypass = ByPass();
@@ -170,6 +172,11 @@ void StartHelper32() {
 void ForwardKbdType(int32_t kbd_type) {
   ForwardedKbdType = kbd_type;
   SendCommand(kSetKbdType, kbd_type, nullptr);
+}
+
+void ForwardTibetanDigits(int32_t tibetan_digits) {
+  ForwardedTibetanDigits = tibetan_digits;
+  SendCommand(kSetTibetanDigits, tibetan_digits, nullptr);
 }
 
 void ForwardActivationKey(int32_t activation_key) {

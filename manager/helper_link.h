@@ -18,6 +18,7 @@ void StartHelper32();
 // 32-bit library; for the activation key, with the mode that the 64-bit
 // library has just derived from the light.
 void ForwardKbdType(int32_t kbd_type);
+void ForwardTibetanDigits(int32_t tibetan_digits);
 void ForwardActivationKey(int32_t activation_key);
 
 // On every KbdStateMessage, before the refresh: a lock key pressed in a

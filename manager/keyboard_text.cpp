@@ -1,5 +1,7 @@
 #include "manager/keyboard_text.h"
 
+#include "engine/keytable.h"
+
 namespace {
 
 // Appends a literal, keeping room for the terminator.
@@ -16,6 +18,8 @@ const char16_t* LayoutName(int32_t kbd_type) {
       return u"ACIP";
     case 2:
       return u"EWTS";
+    case 3:
+      return u"TCRC";
     default:
       return u"";
   }
@@ -80,7 +84,7 @@ bool IsCombiningMark(uint16_t unit) {
 }
 
 void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
-                    CaptionSink sink, void* sink_context) {
+                    CaptionSink sink, void* sink_context, int32_t tibetan_digits) {
   const int32_t shift = view != kNormalView ? 1 : 0;
   uint16_t label[kLabelUnits];
   if (bypass != 0) {
@@ -104,15 +108,21 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
     case 2:
       compose = sources.ewts;
       break;
+    case 3:
+      compose = sources.tcrc;
+      break;
     default:
       return;
   }
+  // The setting changes only JOLA's and ACIP's digits, as the hook types them.
+  const bool tibetan_digit_labels = tibetan_digits != 0 && kbd_type <= 1;
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
     const uint32_t scan = static_cast<uint32_t>(button - kKeyButtonBase);
     uint16_t output[kComposerOutputUnits] = {};
     uint32_t count = 0;
     label[0] = 0;  // the composer sees a fresh, empty syllable
     compose(shift, scan, label, output, &count);
+    if (tibetan_digit_labels) varnex::UseTibetanDigit(output);
     if (output[0] != 0) {
       size_t length = 0;
       if (IsCombiningMark(output[0])) label[length++] = u'.';
@@ -133,11 +143,13 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
 KbdTypeChecks ChecksForKbdType(int32_t kbd_type) {
   switch (kbd_type) {
     case 1:
-      return {false, true, false};
+      return {false, true, false, false};
     case 2:
-      return {false, false, true};
+      return {false, false, true, false};
+    case 3:
+      return {false, false, false, true};
     default:
-      return {true, false, false};
+      return {true, false, false, false};
   }
 }
 

@@ -17,8 +17,8 @@ inline constexpr size_t kTitleUnits = 128;
 
 // "Keyboard : <mode>[ - <layout>] (<view>)    Activation Key : <key>", where the
 // mode is "English" while bypass is nonzero, the layout name (JOLA, ACIP,
-// EWTS) is empty for a keyboard type other than 0 to 2 and the key name empty
-// outside 0 to 2.
+// EWTS, TCRC) is empty for a keyboard type other than 0 to 3 and the key name
+// empty outside 0 to 2.
 // Returns the title's length in units (without the terminator).
 size_t BuildTitle(int32_t bypass, int32_t kbd_type, int32_t activation_key, int32_t view,
                   uint16_t (&title)[kTitleUnits]);
@@ -39,7 +39,7 @@ extern const uint16_t CombiningMarks[kCombiningMarkCount];
 bool IsCombiningMark(uint16_t unit);
 
 // The composer call of the hook library (XConvertToJOLA, XConvertToACIP,
-// XConvertToEWTS).
+// XConvertToEWTS, XConvertToTCRC).
 using ComposerFunction = varnex::Composer*;
 using EnglishFunction = char (*)(int32_t shift, uint32_t scan);
 // Receives a new caption for a key button; buttons not passed keep theirs.
@@ -50,6 +50,7 @@ struct LabelSources {
   ComposerFunction acip;
   ComposerFunction ewts;
   EnglishFunction english;  // KeyToAscii
+  ComposerFunction tcrc;
 };
 
 // Caption buffer of one key button (it doubles as the composer's context).
@@ -59,18 +60,20 @@ inline constexpr size_t kComposerOutputUnits = 10;
 // Writes the captions of the key buttons 1111 to 1162 for the given mode,
 // keyboard type and shift view, calling the composer once per key with a fresh
 // empty context. In English mode the keys with an English character get it; in
-// Tibetan mode with type 0, 1 or 2 a key gets the composer's text ("." in front
+// Tibetan mode with type 0 to 3 a key gets the composer's text ("." in front
 // of a combining mark) or, when the composer gives nothing, a single space;
-// with any other type nothing changes.
+// with any other type nothing changes. With tibetan_digits nonzero the digit
+// keys of JOLA and ACIP show the Tibetan digits that they then type.
 void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
-                    CaptionSink sink, void* sink_context);
+                    CaptionSink sink, void* sink_context, int32_t tibetan_digits = 0);
 
-// Check marks of the layout items: ACIP for 1, EWTS for 2, JOLA for 0 and any
-// other value (which the hook library types as JOLA).
+// Check marks of the layout items: ACIP for 1, EWTS for 2, TCRC for 3, JOLA
+// for 0 and any other value (which the hook library types as JOLA).
 struct KbdTypeChecks {
   bool jola;
   bool acip;
   bool ewts;
+  bool tcrc;
 };
 KbdTypeChecks ChecksForKbdType(int32_t kbd_type);
 

@@ -63,6 +63,7 @@ void SetUp(HWND window) {
   HMENU menu = GetMenu(window);
   ApplyActivationKey(menu);
   ApplyKbdType(menu);
+  ApplyTibetanDigits(menu);
   UpdateTitle(window, kNormalView);
   UpdateTrayIcon(window, NIM_ADD, TrayIconForMode(), kTrayTip);
   ListenForTaskbarCreated(window);
@@ -105,6 +106,13 @@ void ChooseKbdType(HWND window, int32_t kbd_type) {
   UpdateKeyLabels(window, kNormalView);
 }
 
+void ToggleTibetanDigits(HWND window) {
+  TibetanDigits = TibetanDigits == 0 ? 1 : 0;
+  ApplyTibetanDigits(GetMenu(window));
+  UpdateTitle(window, kNormalView);
+  UpdateKeyLabels(window, kNormalView);
+}
+
 void ChooseActivationKey(HWND window, int32_t activation_key) {
   ActivationKey = activation_key;
   // The broadcast this causes brings the title, labels and icon up to date.
@@ -131,6 +139,12 @@ void OnCommand(HWND window, WORD command) {
       break;
     case IDM_LAYOUT_EWTS:
       ChooseKbdType(window, 2);
+      break;
+    case IDM_LAYOUT_TCRC:
+      ChooseKbdType(window, 3);
+      break;
+    case IDM_TIBETAN_DIGITS:
+      ToggleTibetanDigits(window);
       break;
     case IDM_KEY_SCROLL_LOCK:
       ChooseActivationKey(window, 0);
@@ -165,8 +179,9 @@ void UpdateTitle(HWND window, int32_t view) {
 }
 
 void UpdateKeyLabels(HWND window, int32_t view) {
-  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, XConvertToEWTS, KeyToAscii};
-  BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window);
+  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, XConvertToEWTS, KeyToAscii,
+                                XConvertToTCRC};
+  BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window, TibetanDigits);
 }
 
 void ApplyActivationKey(HMENU menu) {
@@ -186,6 +201,13 @@ void ApplyKbdType(HMENU menu) {
   Check(menu, IDM_LAYOUT_JOLA, checks.jola);
   Check(menu, IDM_LAYOUT_ACIP, checks.acip);
   Check(menu, IDM_LAYOUT_EWTS, checks.ewts);
+  Check(menu, IDM_LAYOUT_TCRC, checks.tcrc);
+}
+
+void ApplyTibetanDigits(HMENU menu) {
+  SetTibetanDigits(TibetanDigits);
+  ForwardTibetanDigits(TibetanDigits);
+  Check(menu, IDM_TIBETAN_DIGITS, TibetanDigits != 0);
 }
 
 void RefreshKeyboardWindow(HWND window) {

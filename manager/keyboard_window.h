@@ -13,6 +13,7 @@ void UpdateKeyLabels(HWND window, int32_t view);
 // Pass the setting to the hook library and set the menu checks.
 void ApplyActivationKey(HMENU menu);
 void ApplyKbdType(HMENU menu);
+void ApplyTibetanDigits(HMENU menu);
 // Title and labels in the Normal view, and the notification icon.
 void RefreshKeyboardWindow(HWND window);
 

@@ -3,6 +3,7 @@
 int32_t KbdType = 0;
 int32_t ActivationKey = 0;
 int32_t AlwaysTop = 0;
+int32_t TibetanDigits = 0;
 
 namespace {
 
@@ -36,6 +37,7 @@ bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
   KbdType = 0;
   ActivationKey = 0;
   AlwaysTop = 0;
+  TibetanDigits = 0;
   if (SettingsKey != nullptr) RegCloseKey(SettingsKey);
   SettingsKey = nullptr;
   wchar_t key_class[] = L"1";
@@ -52,6 +54,8 @@ bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
       ReadDword(SettingsKey, L"ActivationKey", &ActivationKey)) {
     ReadDword(SettingsKey, L"AlwaysTop", &AlwaysTop);
   }
+  // Newer than the three: read whether or not they were there.
+  ReadDword(SettingsKey, L"TibetanDigits", &TibetanDigits);
   return true;
 }
 
@@ -69,6 +73,7 @@ bool StoreSettings() {
   return WriteDword(SettingsKey, L"KbdType", KbdType) &&
          WriteDword(SettingsKey, L"ActivationKey", ActivationKey) &&
          WriteDword(SettingsKey, L"AlwaysTop", AlwaysTop) &&
+         WriteDword(SettingsKey, L"TibetanDigits", TibetanDigits) &&
          RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
                         sizeof(kVersion)) == ERROR_SUCCESS;
 }

@@ -9,29 +9,33 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS; stored and loaded as it is
-// (the hook library types any other value as JOLA).
+// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS, 3 = TCRC; stored and loaded as
+// it is (the hook library types any other value as JOLA).
 extern int32_t KbdType;
 // 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock.
 extern int32_t ActivationKey;
 // Nonzero: the keyboard window stays above all other windows.
 extern int32_t AlwaysTop;
+// Nonzero: JOLA's and ACIP's digit keys type Tibetan digits. Off when the
+// value is absent (as builds before it left the key).
+extern int32_t TibetanDigits;
 
 inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 
 // Opens or creates the settings key (HKLM, then HKCU), reads KbdType,
-// ActivationKey and AlwaysTop in that order and keeps the key open for
+// ActivationKey and AlwaysTop in that order, then TibetanDigits on its own
+// (its absence leaves the others alone), and keeps the key open for
 // SaveSettings. When neither key can be opened the box "Error Creating
 // Registry Key Entry" is shown and the defaults stay in force.
 void LoadSettings();
 
-// Writes the three settings and Version "1.0" to the open key and closes it.
+// Writes the four settings and Version "1.0" to the open key and closes it.
 // Nothing is written when LoadSettings could not open a key.
 void SaveSettings();
 
 // Writes them as SaveSettings does but keeps the key open, for a later save:
 // when the session is asked to end, which may yet be cancelled. True when
-// all four values were written.
+// all five values were written.
 bool StoreSettings();
 
 // LoadSettings on the given roots, tried in order; shows no box. Returns true

@@ -37,8 +37,8 @@ done
 scenarios=("$@")
 if [ ${#scenarios[@]} -eq 0 ]; then
   scenarios=(non-key english-letter translated-jola translated-acip translated-ewts
-             keystroke-jola keystroke-acip keystroke-ewts compose-jola compose-acip compose-ewts
-             m17n-ewts)
+             translated-tcrc keystroke-jola keystroke-acip keystroke-ewts keystroke-tcrc
+             compose-jola compose-acip compose-ewts compose-tcrc m17n-ewts)
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

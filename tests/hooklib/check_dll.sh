@@ -20,7 +20,7 @@ grep -A1 ' \.SHARDAT ' <<<"$headers" | grep -q 'READONLY' && fail ".SHARDAT is r
 
 private=$("$objdump" -p "$dll")
 exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$private" | awk '/\[/ && NR > 1 {print $NF}' | sort | paste -sd' ')
-want="ByPass InstallMsgHook ReleaseMsgHook SetActivationKey SetByPass SetKbdType XConvertToACIP XConvertToEWTS XConvertToJOLA"
+want="ByPass InstallMsgHook ReleaseMsgHook SetActivationKey SetByPass SetKbdType SetTibetanDigits XConvertToACIP XConvertToEWTS XConvertToJOLA XConvertToTCRC"
 [ "$exports" = "$want" ] || fail "exports are '$exports', want '$want'"
 exported_as=$(awk '$1 == "Name" && NF == 3 {print $3}' <<<"$private")
 [ "$exported_as" = "$name" ] || fail "exports under the name '$exported_as'"

@@ -68,6 +68,7 @@ class SharedStateTest : public ::testing::Test {
     ReleaseMsgHook();
     for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
     SetKbdType(0);
+    SetTibetanDigits(0);
     SetActivationKey(0);
     DrainThreadQueue();
   }
@@ -107,6 +108,7 @@ TEST_F(SharedRecord, StartsFromTheImageInASharedWritableSection) {
   EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(state->message_name)), L"Varnex");
   for (int i = 6; i < kMessageNameUnits; ++i) EXPECT_EQ(state->message_name[i], 0);
   EXPECT_EQ(state->busy, 0);
+  EXPECT_EQ(state->tibetan_digits, 0);
 }
 
 TEST_F(SharedRecord, IsSeenAndWrittenByAnotherProcess) {
@@ -242,6 +244,32 @@ TEST_F(HookedThread, AnyKeyboardTypeButOneIsTheDirectLayout) {
   SwitchTibetanOn(2);
   EXPECT_EQ(MappedSharedState()->kbd_type, 2);
   EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
+}
+
+TEST_F(HookedThread, TcrcAndTheTibetanDigitsSetting) {
+  // TCRC: a halanta stack, and Tibetan digits whatever the setting.
+  SwitchTibetanOn(3);
+  EXPECT_THAT(Press('K'), ElementsAre(Char(0x0F40)));
+  EXPECT_THAT(Press('A'), ElementsAre(Char(0x0F84)));
+  EXPECT_THAT(Press('K'), ElementsAre(Char(8, kBackspaceData), Char(0x0F90)));
+  EXPECT_THAT(Press('1'), ElementsAre(Char(0x0F21)));
+  // JOLA and ACIP: ASCII digits until the setting is on.
+  for (int32_t kbd_type : {0, 1}) {
+    SCOPED_TRACE(kbd_type);
+    SetTibetanDigits(0);
+    SetKbdType(kbd_type);
+    EXPECT_THAT(Press('2'), ElementsAre(Char('2')));
+    SetTibetanDigits(1);
+    EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
+    EXPECT_THAT(Press('2'), ElementsAre(Char(0x0F22)));
+  }
+  uint16_t context[kContextCapacity] = {0x0F42, 0x0F84};
+  uint16_t output[kOutputBufferUnits] = {0};
+  uint32_t count = 0;
+  XConvertToTCRC(0, MapVirtualKeyW('H', MAPVK_VK_TO_VSC), context, output, &count);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(output[0], 0x0FB7);
+  EXPECT_EQ(output[1], 0);
 }
 
 TEST_F(HookedThread, InstallEmptiesTheCallersSyllable) {

@@ -12,6 +12,7 @@
 #include "engine/ewts.h"
 #include "engine/jola.h"
 #include "engine/keytable.h"
+#include "engine/tcrc.h"
 
 using namespace varnex;
 
@@ -42,8 +43,10 @@ TEST(Title, FullTextsOfTheCommonStates) {
             u"Keyboard : Tibetan - ACIP (Shift)    Activation Key : Caps Lock");
   EXPECT_EQ(Title(0, 2, 1, kNormalView),
             u"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Num Lock");
+  EXPECT_EQ(Title(0, 3, 0, kNormalView),
+            u"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock");
   // No layout name: two spaces before the view; no key name: ends with " : ".
-  EXPECT_EQ(Title(0, 3, 7, kNormalView), u"Keyboard : Tibetan -  (Normal)    Activation Key : ");
+  EXPECT_EQ(Title(0, 4, 7, kNormalView), u"Keyboard : Tibetan -  (Normal)    Activation Key : ");
 }
 
 TEST(Title, EveryCombinationOfModeLayoutViewAndKey) {
@@ -55,8 +58,8 @@ TEST(Title, EveryCombinationOfModeLayoutViewAndKey) {
   const Mode modes[] = {
       {1, 0, u"English"},        {1, 1, u"English"},        {1, 2, u"English"},
       {-1, 9, u"English"},       {0, 0, u"Tibetan - JOLA"}, {0, 1, u"Tibetan - ACIP"},
-      {0, 2, u"Tibetan - EWTS"}, {0, 3, u"Tibetan - "},     {0, -1, u"Tibetan - "},
-      {0, 1000, u"Tibetan - "},
+      {0, 2, u"Tibetan - EWTS"}, {0, 3, u"Tibetan - TCRC"}, {0, 4, u"Tibetan - "},
+      {0, -1, u"Tibetan - "},    {0, 1000, u"Tibetan - "},
   };
   const std::pair<int32_t, const char16_t*> keys[] = {
       {0, u"Scroll Lock"}, {1, u"Num Lock"}, {2, u"Caps Lock"}, {3, u""}, {-1, u""}};
@@ -97,10 +100,11 @@ void Collect(void* captions, int button, const uint16_t* caption) {
   (*static_cast<Captions*>(captions))[button] = FromUnits(caption);
 }
 
-Captions Labels(int32_t bypass, int32_t kbd_type, int32_t view) {
+Captions Labels(int32_t bypass, int32_t kbd_type, int32_t view, int32_t tibetan_digits = 0) {
   Captions captions;
-  const LabelSources sources = {ConvertToJola, ConvertToAcip, ConvertToEwts, KeyToAscii};
-  BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions);
+  const LabelSources sources = {ConvertToJola, ConvertToAcip, ConvertToEwts, KeyToAscii,
+                                ConvertToTcrc};
+  BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions, tibetan_digits);
   return captions;
 }
 
@@ -306,9 +310,54 @@ TEST_F(KeyLabels, EwtsShowsEachKeyAsTheStartOfASyllable) {
 }
 
 TEST_F(KeyLabels, TibetanModeWithAnUnknownLayoutChangesNothing) {
-  for (int32_t kbd_type : {3, -1, 7}) {
+  for (int32_t kbd_type : {4, -1, 7}) {
     EXPECT_TRUE(Labels(0, kbd_type, kNormalView).empty()) << kbd_type;
     EXPECT_TRUE(Labels(0, kbd_type, kShiftView).empty()) << kbd_type;
+  }
+}
+
+TEST_F(KeyLabels, TcrcShowsItsOwnTexts) {
+  const Captions normal = Labels(0, 3, kNormalView);
+  const Captions shift = Labels(0, 3, kShiftView);
+  EXPECT_EQ(normal.size(), 47u);
+  const std::pair<int, const char16_t*> normal_cases[] = {
+      {1111, u"\u0F21"},  {1120, u"\u0F20"}, {1121, u".\u0F80"}, {1135, u"'"},
+      {1139, u".\u0F84"}, {1148, u"\u0F4D"}, {1160, u".\u0FB1"}, {1161, u".\u0FB2"},
+      {1162, u"\u0F0D"},  {1146, u"\u0F40"},
+  };
+  for (const auto& [button, caption] : normal_cases)
+    EXPECT_EQ(normal.at(button), caption) << button;
+  const std::pair<int, const char16_t*> shift_cases[] = {
+      {1113, u"\u0F04\u0F05"}, {1114, u"$"},       {1128, u"\u0F62\u0F84"}, {1130, u"-"},
+      {1144, u".\u0FB7"},      {1160, u".\u0FB3"}, {1161, u"\u0F6A\u0F84"}, {1150, u"~"},
+  };
+  for (const auto& [button, caption] : shift_cases) EXPECT_EQ(shift.at(button), caption) << button;
+}
+
+TEST_F(KeyLabels, TibetanDigitsSettingShowsJolaAndAcipDigitsAsTheyAreTyped) {
+  for (int32_t kbd_type : {0, 1, 2, 3}) {
+    SCOPED_TRACE(kbd_type);
+    const Captions off = Labels(0, kbd_type, kNormalView, 0);
+    const Captions on = Labels(0, kbd_type, kNormalView, 1);
+    const bool ascii_when_off = kbd_type <= 1;
+    EXPECT_EQ(off.at(1111), ascii_when_off ? u"1" : u"\u0F21");
+    EXPECT_EQ(off.at(1120), ascii_when_off ? u"0" : u"\u0F20");
+    for (int button = 1111; button <= 1120; ++button) {
+      const char16_t digit = static_cast<char16_t>(0x0F20 + (button - 1110) % 10);
+      EXPECT_EQ(on.at(button), std::u16string(1, digit)) << button;
+    }
+    // The other keys, and the shifted digit keys, show what they show without it
+    // (but for ACIP's slash key, whose bracket alternates at every labelling).
+    Captions off_rest = off, on_rest = on;
+    for (int button = 1111; button <= 1120; ++button) {
+      off_rest.erase(button);
+      on_rest.erase(button);
+    }
+    off_rest.erase(1162);
+    on_rest.erase(1162);
+    EXPECT_EQ(Describe(on_rest), Describe(off_rest));
+    EXPECT_EQ(Describe(Labels(0, kbd_type, kShiftView, 1)),
+              Describe(Labels(0, kbd_type, kShiftView, 0)));
   }
 }
 
@@ -330,14 +379,16 @@ TEST(CombiningMarks, HoldsTheThirtyOneMarks) {
 TEST(MenuChecks, LayoutItems) {
   // Values the library does not know are typed as JOLA, so JOLA is checked.
   const std::pair<int32_t, KbdTypeChecks> cases[] = {
-      {0, {true, false, false}}, {1, {false, true, false}},  {2, {false, false, true}},
-      {3, {true, false, false}}, {-1, {true, false, false}},
+      {0, {true, false, false, false}}, {1, {false, true, false, false}},
+      {2, {false, false, true, false}}, {3, {false, false, false, true}},
+      {4, {true, false, false, false}}, {-1, {true, false, false, false}},
   };
   for (const auto& [kbd_type, expected] : cases) {
     const KbdTypeChecks checks = ChecksForKbdType(kbd_type);
     EXPECT_EQ(checks.jola, expected.jola) << kbd_type;
     EXPECT_EQ(checks.acip, expected.acip) << kbd_type;
     EXPECT_EQ(checks.ewts, expected.ewts) << kbd_type;
+    EXPECT_EQ(checks.tcrc, expected.tcrc) << kbd_type;
   }
 }
 

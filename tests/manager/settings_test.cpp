@@ -124,6 +124,7 @@ TEST_F(SettingsStore, FirstStartCreatesTheKeyAndCloseWritesAllFourValues) {
   ExpectDword(machine_, L"KbdType", 0);
   ExpectDword(machine_, L"ActivationKey", 0);
   ExpectDword(machine_, L"AlwaysTop", 0);
+  ExpectDword(machine_, L"TibetanDigits", 0);
   ExpectVersion(machine_);
   EXPECT_EQ(OpenStored(user_), nullptr) << "the machine key was usable";
 }
@@ -141,6 +142,46 @@ TEST_F(SettingsStore, ChangedSettingsAreStoredAndUsedAtTheNextStart) {
 
   ASSERT_TRUE(Load());
   ExpectSettings(1, 2, 1);
+}
+
+TEST_F(SettingsStore, TibetanDigitsAndTcrcAreStoredAndLoaded) {
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(TibetanDigits, 0);
+  KbdType = 3;
+  TibetanDigits = 1;
+  SaveSettings();
+  ExpectDword(machine_, L"KbdType", 3);
+  ExpectDword(machine_, L"TibetanDigits", 1);
+  ASSERT_TRUE(Load());
+  ExpectSettings(3, 0, 0);
+  EXPECT_EQ(TibetanDigits, 1);
+}
+
+// The value is newer than the other three: a key of an older build lacks it
+// (off), and a missing or unreadable older value does not keep it from
+// being read. Read like the others: only a 4-byte REG_DWORD counts.
+TEST_F(SettingsStore, TibetanDigitsIsReadOnItsOwnAsADword) {
+  const BYTE four_bytes[] = {1, 0, 0, 0};
+  const wchar_t text[] = L"1";
+  StoreDword(machine_, L"KbdType", 1);
+  StoreDword(machine_, L"ActivationKey", 2);
+  StoreDword(machine_, L"AlwaysTop", 1);
+  ASSERT_TRUE(Load());
+  ExpectSettings(1, 2, 1);
+  EXPECT_EQ(TibetanDigits, 0) << "absent: off";
+
+  Store(machine_, L"TibetanDigits", REG_BINARY, four_bytes, 4);
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(TibetanDigits, 0) << "binary";
+  Store(machine_, L"TibetanDigits", REG_SZ, text, sizeof(text));
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(TibetanDigits, 0) << "text";
+
+  RegDeleteTreeW(machine_, L"SOFTWARE");
+  StoreDword(machine_, L"TibetanDigits", 1);
+  ASSERT_TRUE(Load());
+  ExpectSettings(0, 0, 0);
+  EXPECT_EQ(TibetanDigits, 1) << "without the other values";
 }
 
 TEST_F(SettingsStore, OutOfRangeValuesAreTakenAsTheyAre) {

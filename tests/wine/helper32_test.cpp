@@ -67,6 +67,7 @@ class Helper : public ::testing::Test {
   void TearDown() override {
     helper_.Forget();
     state_->kbd_type = 0;
+    state_->tibetan_digits = 0;
     state_->activation_key = 0;
     state_->bypass = 1;
   }
@@ -85,6 +86,8 @@ TEST_F(Helper, InstallsTheHookAndCarriesOutTheManagersCommands) {
 
   EXPECT_EQ(helper_.Send(kSetKbdType, 1), 1);
   EXPECT_EQ(state_->kbd_type, 1);
+  EXPECT_EQ(helper_.Send(kSetTibetanDigits, 1), 1);
+  EXPECT_EQ(state_->tibetan_digits, 1);
   // The key's light as the helper's thread sees it: it has seen no key, so
   // the light is off and the keys pass; the change is announced.
   state_->bypass = 0;
