@@ -330,10 +330,8 @@ void ResetAcipState() {
   AcipBracketToggle = 0;
 }
 
-namespace {
-
-void ComposeAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output, uint32_t* count,
-                 bool tibetan_digits) {
+void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
+                   uint32_t* count) {
   *count = 0;
   output[0] = 0;
 
@@ -409,7 +407,6 @@ void ComposeAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* outp
     }
   }
   CopyRowText(output, row);
-  if (tibetan_digits) UseTibetanDigit(output);
 
   // A growing token replaces the shorter token's text. What the shorter
   // token's merge erased (the halanta it was stacked under) goes back into the
@@ -466,16 +463,15 @@ void ComposeAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* outp
   AppendToContextAt(context, length, output);
 }
 
-}  // namespace
-
-void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
-                   uint32_t* count) {
-  ComposeAcip(shift, scan, context, output, count, false);
-}
-
 void ConvertToAcipTibetanDigits(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                 uint32_t* count) {
-  ComposeAcip(shift, scan, context, output, count, true);
+  ConvertToAcip(shift, scan, context, output, count);
+  // A digit is a token of its own that no key extends and no rule combines:
+  // its text is the whole output and the last unit of the context.
+  if (static_cast<uint32_t>(output[0]) - '0' >= 10) return;
+  const uint32_t length = TextLength(context);
+  if (length > 0 && context[length - 1] == output[0]) UseTibetanDigit(&context[length - 1]);
+  UseTibetanDigit(output);
 }
 
 }  // namespace varnex

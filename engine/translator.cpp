@@ -46,14 +46,10 @@ constexpr uint64_t ContextResetMask() {
          KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
 }
 
-// The composer of each keyboard type, with ASCII digits and with the Tibetan
-// digits setting on; EWTS and TCRC type Tibetan digits either way. A type
+// The composer of each keyboard type: with ASCII digits, and with the Tibetan
+// digits setting on. EWTS and TCRC type Tibetan digits either way. A type
 // without a row types JOLA.
-struct LayoutComposers {
-  Composer* ascii_digits;
-  Composer* tibetan_digits;
-};
-constexpr LayoutComposers kLayoutComposers[] = {
+constexpr Composer* kLayoutComposers[][2] = {
     {ConvertToJola, ConvertToJolaTibetanDigits},  // 0 JOLA
     {ConvertToAcip, ConvertToAcipTibetanDigits},  // 1 ACIP
     {ConvertToEwts, ConvertToEwts},               // 2 EWTS
@@ -62,8 +58,8 @@ constexpr LayoutComposers kLayoutComposers[] = {
 
 [[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
   const auto type = static_cast<uint32_t>(settings.kbd_type);
-  const LayoutComposers& layout = kLayoutComposers[type < std::size(kLayoutComposers) ? type : 0];
-  return settings.tibetan_digits != 0 ? layout.tibetan_digits : layout.ascii_digits;
+  const uint32_t row = type < std::size(kLayoutComposers) ? type : 0;
+  return kLayoutComposers[row][settings.tibetan_digits != 0 ? 1 : 0];
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
