@@ -120,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         event.scan_code = a;
         Deliver(editor, event);
         break;
-      case kSetKbdType:
+      case kSetKbdType:  // with the Tibetan digits setting from the second byte
         editor.settings.kbd_type = static_cast<int8_t>(a);
+        editor.settings.tibetan_digits = b & 1;
         break;
       case kSetBypass:
         editor.settings.bypass = static_cast<int8_t>(a);
