@@ -326,4 +326,55 @@ TEST_F(HelperLink, AKilledHelperIsStartedAgainWithTheSettingsUntilItKeepsEnding)
   EXPECT_EQ(ManagerExitCodeWithin(kTimeoutMs), 0u);
 }
 
+// TCRC and the Tibetan digits, chosen in the manager, type in a 32-bit
+// program: the helper passes both to the 32-bit library.
+TEST_F(HelperLink, TcrcAndTibetanDigitsReachThe32BitLibrary) {
+  constexpr WPARAM kMenuTcrc = 40100;
+  constexpr WPARAM kMenuTibetanDigits = 40101;
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(FindHelper());
+  Notepad notepad;
+  AtExit close_notepad([&] { notepad.Close(kTimeoutMs); });
+  ASSERT_TRUE(
+      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
+  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
+  ASSERT_NE(notepad.edit, nullptr);
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  for (int press = 0; press < 2 && ByPass() != 0; ++press) {
+    PressLockKey(VK_SCROLL);
+    PumpUntil([] { return ByPass() == 0; }, kTimeoutMs);
+  }
+  ASSERT_EQ(ByPass(), 0);
+
+  PostMessageW(window, WM_COMMAND, kMenuTcrc, 0);
+  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.kbd_type == 3; }));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeInto(notepad, "saka12");  // a stack under the halanta, TCRC's own digits
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F66\u0F90\u0F84\u0F21\u0F22"; }))
+      << "TCRC gave " << testing::PrintToString(notepad.Text());
+  notepad.Discard();
+
+  PostMessageW(window, WM_COMMAND, kMenuTibetanDigits, 0);
+  PostMessageW(window, WM_COMMAND, kMenuJola, 0);
+  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.kbd_type == 0; }));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeInto(notepad, "k3");
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F40\u0F23"; }))
+      << "JOLA with Tibetan digits gave " << testing::PrintToString(notepad.Text());
+  notepad.Discard();
+  PostMessageW(window, WM_COMMAND, kMenuTibetanDigits, 0);  // off again
+  PumpFor(300);
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeInto(notepad, "3");
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"3"; }))
+      << testing::PrintToString(notepad.Text());
+  notepad.Discard();
+  Switch64BitSide(false);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ManagerExitCodeWithin(kTimeoutMs), 0u);
+}
+
 }  // namespace
