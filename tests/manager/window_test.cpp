@@ -66,6 +66,7 @@ class KeyboardWindow : public ::testing::Test {
     KbdType = 0;
     ActivationKey = 0;
     AlwaysTop = 0;
+    TibetanDigits = 0;
     NotifyCalls.clear();
     NotifyIcon = RecordNotifyIcon;
     for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
@@ -544,6 +545,37 @@ TEST_F(KeyboardWindow, RightClickMenuHoldsCloseWithItsBitmap) {
       EXPECT_FALSE(IsWindow(window_));
     }
   }
+}
+
+TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
+  SetLockLight(VK_SCROLL, true);
+  KbdType = 3;  // as loaded from the registry
+  TibetanDigits = 1;
+  Open();
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock");
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_TCRC));
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
+  EXPECT_TRUE(Checked(window_, IDM_TIBETAN_DIGITS));
+  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
+  EXPECT_EQ(DlgItemText(window_, 1162), L"\u0F0D") << "the / key: TCRC's shad";
+  EXPECT_EQ(DlgItemText(window_, 1111), L"\u0F21");
+
+  Command(IDM_LAYOUT_JOLA);  // JOLA's digit keys with the setting on
+  EXPECT_EQ(DlgItemText(window_, 1111), L"\u0F21");
+  EXPECT_FALSE(Checked(window_, IDM_LAYOUT_TCRC));
+  Command(IDM_TIBETAN_DIGITS);
+  EXPECT_EQ(TibetanDigits, 0);
+  EXPECT_EQ(MappedSharedState()->tibetan_digits, 0) << "passed to the hook library at once";
+  EXPECT_FALSE(Checked(window_, IDM_TIBETAN_DIGITS));
+  EXPECT_EQ(DlgItemText(window_, 1111), L"1") << "the chart follows at once";
+  Command(IDM_TIBETAN_DIGITS);
+  EXPECT_TRUE(Checked(window_, IDM_TIBETAN_DIGITS));
+  Command(IDM_LAYOUT_TCRC);
+  EXPECT_EQ(KbdType, 3);
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_TCRC));
+  SetTibetanDigits(0);
 }
 
 }  // namespace
