@@ -2,7 +2,8 @@
 # Proves that the engine still behaves exactly as a given commit: builds
 # varnex-type of that commit and of the current working tree, and compares
 # their `--trace` output byte for byte, for every keyboard type that both
-# builds know (jola, acip, and ewts where both have it), on
+# builds know (jola, acip, and ewts and tcrc where both have them; jola and
+# acip also with --tibetan-digits where both have it), on
 #   - the prose streams of bench/typing_streams.h,
 #   - seeded random keys: printable US-keyboard characters and newline, evenly
 #     drawn, and a second mix weighted towards ACIP's letters and signs with
@@ -50,13 +51,14 @@ from pathlib import Path
 work, keys, seed = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 header = Path("bench/typing_streams.h").read_text()
 for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip"),
-                   ("kEwtsProse", "prose-ewts")):
+                   ("kEwtsProse", "prose-ewts"), ("kTcrcProse", "prose-tcrc")):
     found = re.search(name + r"\[\] =\n(.*?);\n", header, re.S)
     if not found:
         continue
     body = found.group(1)
     text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', body))
-    (work / file).write_text(text.encode().decode("unicode_escape"))
+    # The TCRC stream's tabs (Shift+Space) have no key in varnex-type: a space.
+    (work / file).write_text(text.encode().decode("unicode_escape").replace("\t", " "))
 
 printable = [chr(c) for c in range(0x20, 0x7F)] + ["\n"]
 # ACIP's token letters, the signs with rules of their own and a few others.
@@ -74,25 +76,26 @@ def held(rng):
         out.extend(c * (rng.randint(2, 130) if rng.random() < 0.01 else 1))
     return "".join(out[:keys])
 
-for layout_seed, layout in enumerate(("jola", "acip", "ewts")):
+for layout_seed, layout in enumerate(("jola", "acip", "ewts", "tcrc")):
     rng = random.Random(seed * 10 + layout_seed)
     (work / f"uniform-{layout}").write_text(uniform(rng))
     (work / f"held-{layout}").write_text(held(rng))
 EOF
 
-compare() {  # layout input
-  "$old" --trace --layout "$1" <"$work/$2" >"$work/old.trace"
-  "$new" --trace --layout "$1" <"$work/$2" >"$work/new.trace"
+compare() {  # layout input [option]
+  "$old" --trace --layout "$1" ${3:-} <"$work/$2" >"$work/old.trace"
+  "$new" --trace --layout "$1" ${3:-} <"$work/$2" >"$work/new.trace"
   local lines
   lines=$(wc -l <"$work/old.trace")
   if ! cmp -s "$work/old.trace" "$work/new.trace"; then
-    echo "DIFFERENT: $2, --layout $1 ($lines keys); first differing lines:"
+    echo "DIFFERENT: $2, --layout $1 ${3:-}($lines keys); first differing lines:"
     diff "$work/old.trace" "$work/new.trace" | head -10 | cut -c1-160
     exit 1
   fi
   # How often the context was full shows that the held keys reached its end.
   full=$(awk -F'\t' 'split($4, units, " ") == 97 { ++full } END { print full + 0 }' "$work/new.trace")
-  printf 'identical  %-12s --layout %-4s %7d keys, %5d with a full context\n' "$2" "$1" "$lines" "$full"
+  printf 'identical  %-12s --layout %-4s %-16s %7d keys, %5d with a full context\n' "$2" "$1" \
+    "${3:-}" "$lines" "$full"
   total=$((total + lines))
 }
 
@@ -100,12 +103,20 @@ total=0
 echo "base ${commit:0:12} ($(git log -1 --format=%s "$commit" | cut -c1-60))"
 echo "against the working tree of $(git rev-parse --short HEAD)$([ -z "$(git status --porcelain)" ] || echo ' with changes')"
 layouts=(jola acip)
-if "$old" --layout ewts x >/dev/null 2>&1 && "$new" --layout ewts x >/dev/null 2>&1; then
-  layouts+=(ewts)
-fi
+for layout in ewts tcrc; do
+  if "$old" --layout $layout x >/dev/null 2>&1 && "$new" --layout $layout x >/dev/null 2>&1; then
+    layouts+=($layout)
+  fi
+done
 for layout in "${layouts[@]}"; do
   for prose in "$work"/prose-*; do compare "$layout" "$(basename "$prose")"; done
   compare "$layout" "uniform-$layout"
   compare "$layout" "held-$layout"
 done
+if "$old" --tibetan-digits x >/dev/null 2>&1 && "$new" --tibetan-digits x >/dev/null 2>&1; then
+  for layout in jola acip; do
+    compare "$layout" "uniform-$layout" --tibetan-digits
+    compare "$layout" "held-$layout" --tibetan-digits
+  done
+fi
 echo "all traces identical: $total keys"
