@@ -14,6 +14,7 @@
 #include "engine/acip.h"
 #include "engine/context.h"
 #include "engine/jola.h"
+#include "engine/tcrc.h"
 
 using namespace varnex;
 
@@ -63,7 +64,8 @@ void Hammer(Composer* compose, GuardedContext* guarded, uint32_t seed, int calls
 TEST(ComposerThreads, ConcurrentCallsOnOneContextStayInsideTheirBuffers) {
   const unsigned threads = 4;
   const int calls = 200000;
-  for (Composer* compose : {&ConvertToAcip, &ConvertToJola}) {
+  for (Composer* compose :
+       {&ConvertToAcip, &ConvertToJola, &ConvertToTcrc, &ConvertToAcipTibetanDigits}) {
     GuardedContext guarded;
     for (uint16_t& unit : guarded.before) unit = kGuard;
     for (uint16_t& unit : guarded.after) unit = kGuard;
