@@ -453,6 +453,17 @@ bool ContextEndsWithShown(const uint16_t* context, uint32_t length) {
   return true;
 }
 
+// The usual case of the test above, without measuring the context first: it
+// holds exactly what the open keys show, as every cut leaves it. Rendered
+// holds no zero unit, so the context's length is then ShownCount.
+bool ContextIsShown(const uint16_t* context) {
+  if (ShownCount == 0 || context[ShownCount] != 0) return false;
+  for (uint32_t i = 0; i < ShownCount; ++i) {
+    if (context[i] != Rendered[i]) return false;
+  }
+  return true;
+}
+
 // Whether a token after a piece that ended at the end of the keys leaves the
 // piece as it was: punctuation and characters other than "+" and "." join no
 // stack, and after its vowel a stack takes only "+", marks and ".".
@@ -602,8 +613,11 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   const char ch = KeyToAscii(shift, scan);
   if (ch == 0) return;
 
-  const uint32_t length = TextLength(context);
-  if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
+  uint32_t length = ShownCount;
+  if (!ContextIsShown(context)) {
+    length = context[0] == 0 ? 0 : TextLength(context);
+    if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
+  }
   // A syllable this long is no Tibetan: what it shows stays, and the key
   // starts afresh.
   if (OpenKeyCount == kMaxOpenKeys) ForgetOpenKeys();
