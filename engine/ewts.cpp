@@ -143,6 +143,8 @@ constexpr uint32_t KeyLength(const char* key) {
   return length;
 }
 
+constexpr uint32_t kMaxFollowers = 24;
+
 // The rows by their key's first character, longest keys first, so that a
 // lookup compares only the few keys that can match.
 struct TokenIndex {
@@ -150,7 +152,16 @@ struct TokenIndex {
   uint8_t order[kEwtsRows] = {};
   uint8_t longest[128] = {};  // the longest key that starts with c (0: none)
   uint8_t single[128] = {};   // the row whose key is c alone (kNoRow: none)
-  bool continues[128] = {};   // c stands after the first character of some key
+  // The pairs of characters that stand next to each other in some key: a new
+  // key c can extend a token only right after a character of c's set.
+  uint8_t follower[128] = {};  // c's set in preceding, plus one (0: c is never a key's second character or later)
+  uint64_t preceding[kMaxFollowers][2] = {};  // a bit for each character before c
+  uint32_t followers = 0;
+
+  constexpr bool MayFollow(unsigned char before, unsigned char c) const {
+    if (before >= 128 || c >= 128 || follower[c] == 0) return false;
+    return ((preceding[follower[c] - 1][before / 64] >> (before % 64)) & 1) != 0;
+  }
 };
 
 constexpr TokenIndex MakeTokenIndex() {
@@ -167,7 +178,12 @@ constexpr TokenIndex MakeTokenIndex() {
           if (index.longest[c] < length) index.longest[c] = static_cast<uint8_t>(length);
           if (length == 1) index.single[c] = static_cast<uint8_t>(row);
           for (uint32_t i = 1; i < length; ++i) {
-            index.continues[static_cast<unsigned char>(key[i])] = true;
+            const auto later = static_cast<unsigned char>(key[i]);
+            const auto before = static_cast<unsigned char>(key[i - 1]);
+            if (index.follower[later] == 0 && index.followers < kMaxFollowers) {
+              index.follower[later] = static_cast<uint8_t>(++index.followers);
+            }
+            index.preceding[index.follower[later] - 1][before / 64] |= uint64_t{1} << (before % 64);
           }
         }
       }
@@ -179,6 +195,7 @@ constexpr TokenIndex MakeTokenIndex() {
 
 constexpr TokenIndex kTokenIndex = MakeTokenIndex();
 static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASCII character");
+static_assert(kTokenIndex.followers < kMaxFollowers, "room for every character after a key's first");
 
 constexpr int RowOf(const char* key) {
   for (int row = 0; row < kEwtsRows; ++row) {
@@ -230,10 +247,10 @@ struct Rendering {
   uint32_t length;
   uint32_t capacity;
 
-  [[gnu::always_inline]] void Add(uint16_t unit) {
+  [[gnu::always_inline]] constexpr void Add(uint16_t unit) {
     if (length < capacity) units[length++] = unit;
   }
-  [[gnu::always_inline]] void Add(const uint16_t* text) {
+  [[gnu::always_inline]] constexpr void Add(const uint16_t* text) {
     for (int i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) Add(text[i]);
   }
 };
@@ -258,27 +275,27 @@ uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token*
 
 class StackConverter {
  public:
-  StackConverter(const Token* tokens, uint32_t count, Rendering& out)
+  constexpr StackConverter(const Token* tokens, uint32_t count, Rendering& out)
       : tokens_(tokens), count_(count), out_(out) {}
 
   // The row of token i, or null for the end and for characters that are no token.
-  [[gnu::always_inline]] const EwtsTableRow* Row(uint32_t i) const {
+  [[gnu::always_inline]] constexpr const EwtsTableRow* Row(uint32_t i) const {
     const uint8_t row = tokens_[i].row;
     return row < kEwtsRows ? &EwtsTable[row] : nullptr;
   }
-  bool Is(uint32_t i, char character) const {
+  constexpr bool Is(uint32_t i, char character) const {
     return tokens_[i].row == kNoRow && tokens_[i].character == character;
   }
-  bool IsRow(uint32_t i, uint8_t row) const { return tokens_[i].row == row; }
-  uint32_t last_examined() const { return last_examined_; }
-  bool vowel_last() const { return vowel_last_; }
+  constexpr bool IsRow(uint32_t i, uint8_t row) const { return tokens_[i].row == row; }
+  constexpr uint32_t last_examined() const { return last_examined_; }
+  constexpr bool vowel_last() const { return vowel_last_; }
 
   // Converts the stack that starts at token i (a consonant or a vowel):
   // superscript, root, up to two subscripts, "+" joins, vowel, marks and a
   // closing ".". Without a vowel a run of several letters is no stack yet:
   // the first letter stands alone and the next stack starts after it.
   // Returns the index of the first token after the stack.
-  uint32_t Convert(uint32_t i) {
+  constexpr uint32_t Convert(uint32_t i) {
     const uint32_t start = i;
     const uint32_t start_units = out_.length;
     int consonants = 0;
@@ -364,7 +381,7 @@ class StackConverter {
   }
 
  private:
-  static bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
+  static constexpr bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
     return ((top_rules >> 4) & below_rules & kUnderRLS) != 0;
   }
 
@@ -375,9 +392,15 @@ class StackConverter {
   bool vowel_last_ = false;
 };
 
+// A space typed right after a shad: the space between phrases, not a tsheg.
+constexpr bool IsSpaceAfterShad(const Token* tokens, uint32_t i) {
+  return tokens[i].row == kRowTsheg && i > 0 && IsShad(tokens[i - 1].row);
+}
+
 // Converts tokens from index first on into out, whose units are counted from
 // first_unit on, and records each piece in segments; returns their number.
-uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint32_t first_unit,
+// Also run at compile time, for kLoneKeys below.
+constexpr uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint32_t first_unit,
                        Rendering& out, Segment* segments) {
   StackConverter stacks(tokens, count, out);
   uint32_t pieces = 0;
@@ -397,9 +420,7 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
       continue;
     }
     if (row != nullptr && row->kind == EwtsKind::Punctuation) {
-      // After a shad the space is the space between phrases, not a tsheg.
-      const bool after_shad = tokens[i].row == kRowTsheg && i > 0 && IsShad(tokens[i - 1].row);
-      if (after_shad) {
+      if (IsSpaceAfterShad(tokens, i)) {
         out.Add(kSpace);
       } else {
         out.Add(row->text);
@@ -416,6 +437,56 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
   }
   return pieces;
 }
+
+// What the conversion makes of a key that starts a token of its own at the
+// end of the keys, when the pieces before it stay as they are (the usual
+// key): a piece of its own, converted here once, at compile time, by
+// ConvertTokens itself. A space after a shad is the one such piece that
+// depends on an earlier token.
+struct LoneKey {
+  uint16_t units[kEwtsTextUnits];
+  uint8_t length;
+  bool looks_past_end;  // the piece's last_examined: the end of the keys, or the key itself
+  bool punctuation;
+  bool vowel_last;
+};
+
+constexpr uint8_t SingleKeyRow(unsigned char key) {
+  return key < 128 ? kTokenIndex.single[key] : kNoRow;
+}
+
+struct LoneKeyTable {
+  LoneKey keys[128];
+  bool each_one_piece_of_at_most_3_units = true;
+};
+
+constexpr LoneKeyTable MakeLoneKeyTable() {
+  LoneKeyTable table{};
+  for (uint32_t c = 1; c < 128; ++c) {
+    const Token tokens[2] = {{SingleKeyRow(static_cast<unsigned char>(c)), static_cast<char>(c), 1},
+                             {kEndRow, 0, 0}};
+    uint16_t units[kEwtsTextUnits + 1] = {};  // one more, to see a longer conversion
+    Rendering out{units, 0, kEwtsTextUnits + 1};
+    Segment pieces[2] = {};
+    const uint32_t count = ConvertTokens(tokens, 1, 0, 0, out, pieces);
+    const Segment& piece = pieces[0];
+    if (count != 1 || piece.end_token != 1 || piece.first_unit != 0 || piece.last_examined > 1 ||
+        out.length > kEwtsTextUnits) {
+      table.each_one_piece_of_at_most_3_units = false;
+      continue;
+    }
+    LoneKey& key = table.keys[c];
+    for (uint32_t i = 0; i < out.length; ++i) key.units[i] = units[i];
+    key.length = static_cast<uint8_t>(out.length);
+    key.looks_past_end = piece.last_examined == 1;
+    key.punctuation = piece.punctuation;
+    key.vowel_last = piece.vowel_last;
+  }
+  return table;
+}
+
+constexpr LoneKeyTable kLoneKeys = MakeLoneKeyTable();
+static_assert(kLoneKeys.each_one_piece_of_at_most_3_units);
 
 // The composer's per-process state: the keys of the open syllable (since the
 // last cut), their tokens, the pieces of their conversion, the conversion
@@ -496,7 +567,9 @@ uint32_t RetokenizeForNewKey() {
   const uint32_t keys_before = OpenKeyCount - 1;
   const auto key = static_cast<unsigned char>(OpenKeys[keys_before]);
   uint32_t first = TokenCount;
-  const bool may_continue = key < 128 && kTokenIndex.continues[key];
+  const bool may_continue =
+      keys_before > 0 &&
+      kTokenIndex.MayFollow(static_cast<unsigned char>(OpenKeys[keys_before - 1]), key);
   for (uint32_t t = may_continue ? TokenCount : 0;
        t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
     const uint32_t start = TokenStarts[t - 1];
@@ -642,8 +715,19 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   const uint32_t shown_from_first = ShownCount > first_unit ? ShownCount - first_unit : 0;
   for (uint32_t i = 0; i < shown_from_first; ++i) shown_before[i] = Rendered[first_unit + i];
   Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
-  SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
-                                       Segments + first);
+  const auto key = static_cast<unsigned char>(ch);
+  if (changed == tokens_before && first == SegmentCount && key < 128 &&
+      !IsSpaceAfterShad(Tokens, changed)) {
+    const LoneKey& lone = kLoneKeys.keys[key];
+    for (uint32_t i = 0; i < lone.length; ++i) rendering.Add(lone.units[i]);
+    Segments[SegmentCount++] = {static_cast<uint16_t>(changed), static_cast<uint16_t>(changed + 1),
+                                static_cast<uint16_t>(changed + (lone.looks_past_end ? 1 : 0)),
+                                static_cast<uint16_t>(first_unit), lone.punctuation,
+                                lone.vowel_last};
+  } else {
+    SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
+                                         Segments + first);
+  }
   const uint32_t new_length = first_unit + rendering.length;
 
   // Erase what differs from the new conversion and type the rest, at most
