@@ -223,7 +223,6 @@ constexpr bool IsShad(uint8_t row) {
 struct Token {
   uint8_t row;
   char character;
-  uint8_t key_length;
 };
 
 // One piece of the conversion: a stack, or a token outside any stack. Its
@@ -264,12 +263,11 @@ uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token*
   for (uint32_t at = 0; at < keys_length;) {
     uint32_t length = 1;
     const int row = LookupEwtsToken(keys + at, keys_length - at, &length);
-    tokens[count] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at],
-                     static_cast<uint8_t>(length)};
+    tokens[count] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at]};
     token_starts[count++] = static_cast<uint8_t>(start + at);
     at += length;
   }
-  tokens[count] = {kEndRow, 0, 0};
+  tokens[count] = {kEndRow, 0};
   return count;
 }
 
@@ -463,8 +461,8 @@ struct LoneKeyTable {
 constexpr LoneKeyTable MakeLoneKeyTable() {
   LoneKeyTable table{};
   for (uint32_t c = 1; c < 128; ++c) {
-    const Token tokens[2] = {{SingleKeyRow(static_cast<unsigned char>(c)), static_cast<char>(c), 1},
-                             {kEndRow, 0, 0}};
+    const Token tokens[2] = {{SingleKeyRow(static_cast<unsigned char>(c)), static_cast<char>(c)},
+                             {kEndRow, 0}};
     uint16_t units[kEwtsTextUnits + 1] = {};  // one more, to see a longer conversion
     Rendering out{units, 0, kEwtsTextUnits + 1};
     Segment pieces[2] = {};
@@ -580,9 +578,9 @@ uint32_t RetokenizeForNewKey() {
     }
   }
   if (first == TokenCount) {  // the usual case: the new key starts a token
-    Tokens[TokenCount] = {key < 128 ? kTokenIndex.single[key] : kNoRow, static_cast<char>(key), 1};
+    Tokens[TokenCount] = {SingleKeyRow(key), static_cast<char>(key)};
     TokenStarts[TokenCount++] = static_cast<uint8_t>(keys_before);
-    Tokens[TokenCount] = {kEndRow, 0, 0};
+    Tokens[TokenCount] = {kEndRow, 0};
     return first;
   }
   const uint32_t start = TokenStarts[first];
@@ -623,7 +621,7 @@ void DropSettled(uint32_t cut) {
     TokenStarts[i - tokens] = static_cast<uint8_t>(TokenStarts[i] - keys);
   }
   TokenCount -= tokens;
-  Tokens[TokenCount] = {kEndRow, 0, 0};
+  Tokens[TokenCount] = {kEndRow, 0};
   for (uint32_t i = cut; i < SegmentCount; ++i) {
     Segment segment = Segments[i];
     segment.first_token = static_cast<uint16_t>(segment.first_token - tokens);
@@ -710,16 +708,17 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
                                : first > 0          ? Segments[first - 1].end_token
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
-  // What is on screen from there on, for the comparison below.
-  uint16_t shown_before[kMaxRenderedUnits];
-  const uint32_t shown_from_first = ShownCount > first_unit ? ShownCount - first_unit : 0;
-  for (uint32_t i = 0; i < shown_from_first; ++i) shown_before[i] = Rendered[first_unit + i];
   Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
   const auto key = static_cast<unsigned char>(ch);
   if (changed == tokens_before && first == SegmentCount && key < 128 &&
       !IsSpaceAfterShad(Tokens, changed)) {
     const LoneKey& lone = kLoneKeys.keys[key];
-    for (uint32_t i = 0; i < lone.length; ++i) rendering.Add(lone.units[i]);
+    if (rendering.capacity >= kEwtsTextUnits) {  // all three units at once, the unused ones too
+      for (uint32_t i = 0; i < kEwtsTextUnits; ++i) rendering.units[i] = lone.units[i];
+      rendering.length = lone.length;
+    } else {
+      for (uint32_t i = 0; i < lone.length; ++i) rendering.Add(lone.units[i]);
+    }
     Segments[SegmentCount++] = {static_cast<uint16_t>(changed), static_cast<uint16_t>(changed + 1),
                                 static_cast<uint16_t>(changed + (lone.looks_past_end ? 1 : 0)),
                                 static_cast<uint16_t>(first_unit), lone.punctuation,
@@ -731,12 +730,11 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   const uint32_t new_length = first_unit + rendering.length;
 
   // Erase what differs from the new conversion and type the rest, at most
-  // kMaxOutputUnits units; what does not fit is typed by the next key.
+  // kMaxOutputUnits units; what does not fit is typed by the next key. What
+  // was shown is still at the end of the context, as checked above.
+  const uint16_t* shown_before = context + (length - ShownCount);
   uint32_t same = ShownCount < first_unit ? ShownCount : first_unit;
-  while (same < ShownCount && same < new_length &&
-         Rendered[same] == shown_before[same - first_unit]) {
-    ++same;
-  }
+  while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
   RenderedCount = new_length;
   uint32_t typed = new_length - same;
   if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
