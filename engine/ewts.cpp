@@ -536,11 +536,14 @@ bool ContextIsShown(const uint16_t* context) {
 // Whether a token after a piece that ended at the end of the keys leaves the
 // piece as it was: punctuation and characters other than "+" and "." join no
 // stack, and after its vowel a stack takes only "+", marks and ".".
-bool CannotJoin(const Segment& segment, const Token& next) {
+bool JoinsNoPiece(const Token& next) {
   if (next.row == kNoRow) return next.character != '+' && next.character != '.';
-  const EwtsKind kind = EwtsTable[next.row].kind;
-  if (kind == EwtsKind::Punctuation) return true;
-  return segment.vowel_last && kind != EwtsKind::Mark;
+  return EwtsTable[next.row].kind == EwtsKind::Punctuation;
+}
+
+bool CannotJoin(const Segment& segment, const Token& next) {
+  if (JoinsNoPiece(next)) return true;
+  return next.row != kNoRow && segment.vowel_last && EwtsTable[next.row].kind != EwtsKind::Mark;
 }
 
 // True when the length characters at keys are exactly a key of EwtsTable.
@@ -636,6 +639,73 @@ void DropSettled(uint32_t cut) {
   ShownCount -= units;
 }
 
+// Types what the conversion holds from unit same on, after erasing what is
+// shown from there on: at most kMaxOutputUnits units; what does not fit is
+// typed by the next key.
+[[gnu::always_inline]] inline void TypeRendered(uint32_t same, uint16_t* context, uint32_t length, uint16_t* output,
+                  uint32_t* count) {
+  uint32_t typed = RenderedCount - same;
+  if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
+  *count = ShownCount - same;
+  ShownCount = same + typed;
+  const uint32_t kept = length - *count;
+  if (kept + typed <= kContextMaxText) {
+    for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
+    output[typed] = 0;
+    context[kept + typed] = 0;
+  } else {
+    for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
+    output[typed] = 0;
+    TruncateEnd(context, length, *count);
+    AppendToContext(context, output);
+  }
+}
+
+// Keys before a cut (a segment index from LastCut) are settled: the syllable
+// they belong to has ended, so they leave the open keys, and what they show
+// leaves the context, as a tsheg or shad ends the syllable for the other
+// composers.
+[[gnu::always_inline]] inline void SettleBeforeCut(uint32_t cut, uint16_t* context) {
+  const uint32_t cut_units = cut < SegmentCount ? Segments[cut].first_unit : RenderedCount;
+  if (cut > 0 && cut_units <= ShownCount) {
+    DropSettled(cut);
+    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Rendered[i];
+    context[ShownCount] = 0;
+  }
+}
+
+// The usual key: a token of its own at the end that no piece before it takes
+// in. Its piece comes from kLoneKeys; the pieces before it, and what they
+// show, stay as they are.
+void TypeLoneKey(unsigned char key, uint16_t* context, uint32_t length, uint16_t* output,
+                 uint32_t* count) {
+  const LoneKey& lone = kLoneKeys.keys[key];
+  const uint32_t token = TokenCount - 1;
+  const uint32_t first_unit = RenderedCount;
+  uint32_t units = lone.length;
+  if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {  // all three at once, unused ones too
+    for (uint32_t i = 0; i < kEwtsTextUnits; ++i) Rendered[first_unit + i] = lone.units[i];
+  } else {  // the conversion is cut at its capacity
+    if (units > kMaxRenderedUnits - first_unit) units = kMaxRenderedUnits - first_unit;
+    for (uint32_t i = 0; i < units; ++i) Rendered[first_unit + i] = lone.units[i];
+  }
+  Segments[SegmentCount++] = {static_cast<uint16_t>(token), static_cast<uint16_t>(token + 1),
+                              static_cast<uint16_t>(token + (lone.looks_past_end ? 1 : 0)),
+                              static_cast<uint16_t>(first_unit), lone.punctuation,
+                              lone.vowel_last};
+  RenderedCount = first_unit + units;
+  TypeRendered(ShownCount, context, length, output, count);  // nothing shown changes
+  // LastCut(SegmentCount - 2): only the new piece and the one before it can
+  // give a cut; a shad at the end gives none yet.
+  uint32_t cut = 0;
+  if (lone.punctuation && !IsShad(Tokens[token].row)) {
+    cut = SegmentCount;
+  } else if (SegmentCount > 1 && Segments[SegmentCount - 2].punctuation) {
+    cut = SegmentCount - 1;
+  }
+  SettleBeforeCut(cut, context);
+}
+
 }  // namespace
 
 int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length) {
@@ -697,71 +767,40 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   // Convert again only from the first piece that looked at a changed token.
   const uint32_t tokens_before = TokenCount;
   const uint32_t changed = RetokenizeForNewKey();
-  uint32_t first = 0;
-  while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
-  // A piece that only looked past the end is kept when the new token cannot
-  // join it.
-  if (changed == tokens_before) {
-    while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
+  const bool new_token = changed == tokens_before;
+  uint32_t first = SegmentCount;  // where a new token that joins no piece leaves it
+  if (!new_token || !JoinsNoPiece(Tokens[changed])) {
+    first = 0;
+    while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
+    // A piece that only looked past the end is kept when the new token cannot
+    // join it.
+    if (new_token) {
+      while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
+    }
   }
+  const auto key = static_cast<unsigned char>(ch);
+  if (new_token && first == SegmentCount && key < 128 && !IsSpaceAfterShad(Tokens, changed)) {
+    TypeLoneKey(key, context, length, output, count);
+    return;
+  }
+
   const uint32_t first_token = first < SegmentCount ? Segments[first].first_token
                                : first > 0          ? Segments[first - 1].end_token
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
   Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
-  const auto key = static_cast<unsigned char>(ch);
-  if (changed == tokens_before && first == SegmentCount && key < 128 &&
-      !IsSpaceAfterShad(Tokens, changed)) {
-    const LoneKey& lone = kLoneKeys.keys[key];
-    if (rendering.capacity >= kEwtsTextUnits) {  // all three units at once, the unused ones too
-      for (uint32_t i = 0; i < kEwtsTextUnits; ++i) rendering.units[i] = lone.units[i];
-      rendering.length = lone.length;
-    } else {
-      for (uint32_t i = 0; i < lone.length; ++i) rendering.Add(lone.units[i]);
-    }
-    Segments[SegmentCount++] = {static_cast<uint16_t>(changed), static_cast<uint16_t>(changed + 1),
-                                static_cast<uint16_t>(changed + (lone.looks_past_end ? 1 : 0)),
-                                static_cast<uint16_t>(first_unit), lone.punctuation,
-                                lone.vowel_last};
-  } else {
-    SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
-                                         Segments + first);
-  }
+  SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
+                                       Segments + first);
   const uint32_t new_length = first_unit + rendering.length;
 
-  // Erase what differs from the new conversion and type the rest, at most
-  // kMaxOutputUnits units; what does not fit is typed by the next key. What
-  // was shown is still at the end of the context, as checked above.
+  // Erase what differs from the new conversion and type the rest. What was
+  // shown is still at the end of the context, as checked above.
   const uint16_t* shown_before = context + (length - ShownCount);
   uint32_t same = ShownCount < first_unit ? ShownCount : first_unit;
   while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
   RenderedCount = new_length;
-  uint32_t typed = new_length - same;
-  if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
-  *count = ShownCount - same;
-  ShownCount = same + typed;
-  const uint32_t kept = length - *count;
-  if (kept + typed <= kContextMaxText) {
-    for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
-    output[typed] = 0;
-    context[kept + typed] = 0;
-  } else {
-    for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
-    output[typed] = 0;
-    TruncateEnd(context, length, *count);
-    AppendToContext(context, output);
-  }
-
-  // Keys before a cut are settled: the syllable they belong to has ended, so
-  // they leave the open keys, and what they show leaves the context, as a
-  // tsheg or shad ends the syllable for the other composers.
-  const uint32_t cut = LastCut(first > 0 ? first - 1 : 0);
-  const uint32_t cut_units = cut < SegmentCount ? Segments[cut].first_unit : RenderedCount;
-  if (cut > 0 && cut_units <= ShownCount) {
-    DropSettled(cut);
-    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Rendered[i];
-    context[ShownCount] = 0;
-  }
+  TypeRendered(same, context, length, output, count);
+  SettleBeforeCut(LastCut(first > 0 ? first - 1 : 0), context);
 }
 
 }  // namespace varnex
