@@ -197,6 +197,10 @@ constexpr TokenIndex kTokenIndex = MakeTokenIndex();
 static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASCII character");
 static_assert(kTokenIndex.followers < kMaxFollowers, "room for every character after a key's first");
 
+constexpr uint8_t SingleKeyRow(unsigned char key) {
+  return key < 128 ? kTokenIndex.single[key] : kNoRow;
+}
+
 constexpr int RowOf(const char* key) {
   for (int row = 0; row < kEwtsRows; ++row) {
     uint32_t i = 0;
@@ -436,55 +440,75 @@ constexpr uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t f
   return pieces;
 }
 
-// What the conversion makes of a key that starts a token of its own at the
-// end of the keys, when the pieces before it stay as they are (the usual
-// key): a piece of its own, converted here once, at compile time, by
-// ConvertTokens itself. A space after a shad is the one such piece that
-// depends on an earlier token.
-struct LoneKey {
+// What the conversion makes of the last token when it is converted as a
+// piece of its own, as the usual key is: built here once, at compile time,
+// by ConvertTokens itself, for every row, for a space after a shad (the one
+// such piece that depends on an earlier token) and for a character that is
+// no token (whose piece is the character itself, put in when it is used).
+struct LonePiece {
   uint16_t units[kEwtsTextUnits];
   uint8_t length;
-  bool looks_past_end;  // the piece's last_examined: the end of the keys, or the key itself
+  bool looks_past_end;  // the piece's last_examined: the end of the keys, or the token itself
   bool punctuation;
   bool vowel_last;
 };
 
-constexpr uint8_t SingleKeyRow(unsigned char key) {
-  return key < 128 ? kTokenIndex.single[key] : kNoRow;
-}
-
-struct LoneKeyTable {
-  LoneKey keys[128];
+struct LonePieceTable {
+  LonePiece rows[kEwtsRows];
+  LonePiece space_after_shad;
+  LonePiece character;
   bool each_one_piece_of_at_most_3_units = true;
 };
 
-constexpr LoneKeyTable MakeLoneKeyTable() {
-  LoneKeyTable table{};
-  for (uint32_t c = 1; c < 128; ++c) {
-    const Token tokens[2] = {{SingleKeyRow(static_cast<unsigned char>(c)), static_cast<char>(c)},
-                             {kEndRow, 0}};
-    uint16_t units[kEwtsTextUnits + 1] = {};  // one more, to see a longer conversion
-    Rendering out{units, 0, kEwtsTextUnits + 1};
-    Segment pieces[2] = {};
-    const uint32_t count = ConvertTokens(tokens, 1, 0, 0, out, pieces);
-    const Segment& piece = pieces[0];
-    if (count != 1 || piece.end_token != 1 || piece.first_unit != 0 || piece.last_examined > 1 ||
-        out.length > kEwtsTextUnits) {
-      table.each_one_piece_of_at_most_3_units = false;
-      continue;
-    }
-    LoneKey& key = table.keys[c];
-    for (uint32_t i = 0; i < out.length; ++i) key.units[i] = units[i];
-    key.length = static_cast<uint8_t>(out.length);
-    key.looks_past_end = piece.last_examined == 1;
-    key.punctuation = piece.punctuation;
-    key.vowel_last = piece.vowel_last;
+// Converts the last of tokens (index last) alone into piece; false when it
+// does not give one piece of at most kEwtsTextUnits units.
+constexpr bool ConvertLastAlone(const Token* tokens, uint32_t last, LonePiece& piece) {
+  uint16_t units[kEwtsTextUnits + 1] = {};  // one more, to see a longer conversion
+  Rendering out{units, 0, kEwtsTextUnits + 1};
+  Segment pieces[2] = {};
+  const uint32_t count = ConvertTokens(tokens, last + 1, last, 0, out, pieces);
+  const Segment& converted = pieces[0];
+  if (count != 1 || converted.end_token != last + 1 || converted.first_unit != 0 ||
+      converted.last_examined < last || converted.last_examined > last + 1 ||
+      out.length > kEwtsTextUnits) {
+    return false;
   }
+  for (uint32_t i = 0; i < out.length; ++i) piece.units[i] = units[i];
+  piece.length = static_cast<uint8_t>(out.length);
+  piece.looks_past_end = converted.last_examined == last + 1;
+  piece.punctuation = converted.punctuation;
+  piece.vowel_last = converted.vowel_last;
+  return true;
+}
+
+constexpr LonePieceTable MakeLonePieceTable() {
+  LonePieceTable table{};
+  bool valid = true;
+  for (uint32_t row = 0; row < kEwtsRows; ++row) {
+    const Token tokens[2] = {{static_cast<uint8_t>(row), EwtsTable[row].key[0]}, {kEndRow, 0}};
+    valid = valid && ConvertLastAlone(tokens, 0, table.rows[row]);
+  }
+  const Token space_after_shad[3] = {{kRowShad, '/'}, {kRowTsheg, ' '}, {kEndRow, 0}};
+  valid = valid && ConvertLastAlone(space_after_shad, 1, table.space_after_shad);
+  // Every character without a row, '+' and '.' too, is a piece of itself.
+  bool first_character = true;
+  for (uint32_t c = 1; c < 128; ++c) {
+    if (kTokenIndex.single[c] != kNoRow) continue;
+    const Token tokens[2] = {{kNoRow, static_cast<char>(c)}, {kEndRow, 0}};
+    LonePiece piece{};
+    valid = valid && ConvertLastAlone(tokens, 0, piece) && piece.length == 1 && piece.units[0] == c;
+    if (first_character) table.character = piece;
+    valid = valid && piece.looks_past_end == table.character.looks_past_end &&
+            piece.punctuation == table.character.punctuation &&
+            piece.vowel_last == table.character.vowel_last;
+    first_character = false;
+  }
+  table.each_one_piece_of_at_most_3_units = valid;
   return table;
 }
 
-constexpr LoneKeyTable kLoneKeys = MakeLoneKeyTable();
-static_assert(kLoneKeys.each_one_piece_of_at_most_3_units);
+constexpr LonePieceTable kLonePieces = MakeLonePieceTable();
+static_assert(kLonePieces.each_one_piece_of_at_most_3_units);
 
 // The composer's per-process state: the keys of the open syllable (since the
 // last cut), their tokens, the pieces of their conversion, the conversion
@@ -674,14 +698,15 @@ void DropSettled(uint32_t cut) {
   }
 }
 
-// The usual key: a token of its own at the end that no piece before it takes
-// in. Its piece comes from kLoneKeys; the pieces before it, and what they
-// show, stay as they are.
-void TypeLoneKey(unsigned char key, uint16_t* context, uint32_t length, uint16_t* output,
-                 uint32_t* count) {
-  const LoneKey& lone = kLoneKeys.keys[key];
+// ConvertTokens for the usual case where only the last token is converted
+// again, from piece index first on, whose units start at first_unit: its
+// piece comes from kLonePieces. Returns the units it adds.
+uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
   const uint32_t token = TokenCount - 1;
-  const uint32_t first_unit = RenderedCount;
+  const uint8_t row = Tokens[token].row;
+  const LonePiece& lone = row == kNoRow                      ? kLonePieces.character
+                          : IsSpaceAfterShad(Tokens, token) ? kLonePieces.space_after_shad
+                                                             : kLonePieces.rows[row];
   uint32_t units = lone.length;
   if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {  // all three at once, unused ones too
     for (uint32_t i = 0; i < kEwtsTextUnits; ++i) Rendered[first_unit + i] = lone.units[i];
@@ -689,21 +714,18 @@ void TypeLoneKey(unsigned char key, uint16_t* context, uint32_t length, uint16_t
     if (units > kMaxRenderedUnits - first_unit) units = kMaxRenderedUnits - first_unit;
     for (uint32_t i = 0; i < units; ++i) Rendered[first_unit + i] = lone.units[i];
   }
-  Segments[SegmentCount++] = {static_cast<uint16_t>(token), static_cast<uint16_t>(token + 1),
-                              static_cast<uint16_t>(token + (lone.looks_past_end ? 1 : 0)),
-                              static_cast<uint16_t>(first_unit), lone.punctuation,
-                              lone.vowel_last};
-  RenderedCount = first_unit + units;
-  TypeRendered(ShownCount, context, length, output, count);  // nothing shown changes
-  // LastCut(SegmentCount - 2): only the new piece and the one before it can
-  // give a cut; a shad at the end gives none yet.
-  uint32_t cut = 0;
-  if (lone.punctuation && !IsShad(Tokens[token].row)) {
-    cut = SegmentCount;
-  } else if (SegmentCount > 1 && Segments[SegmentCount - 2].punctuation) {
-    cut = SegmentCount - 1;
+  if (row == kNoRow && units > 0) {
+    Rendered[first_unit] = static_cast<uint16_t>(static_cast<unsigned char>(Tokens[token].character));
   }
-  SettleBeforeCut(cut, context);
+  Segment& piece = Segments[first];
+  piece.first_token = static_cast<uint16_t>(token);
+  piece.end_token = static_cast<uint16_t>(token + 1);
+  piece.last_examined = static_cast<uint16_t>(lone.looks_past_end ? token + 1 : token);
+  piece.first_unit = static_cast<uint16_t>(first_unit);
+  piece.punctuation = lone.punctuation;
+  piece.vowel_last = lone.vowel_last;
+  SegmentCount = first + 1;
+  return units;
 }
 
 }  // namespace
@@ -778,20 +800,19 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
       while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
     }
   }
-  const auto key = static_cast<unsigned char>(ch);
-  if (new_token && first == SegmentCount && key < 128 && !IsSpaceAfterShad(Tokens, changed)) {
-    TypeLoneKey(key, context, length, output, count);
-    return;
-  }
-
   const uint32_t first_token = first < SegmentCount ? Segments[first].first_token
                                : first > 0          ? Segments[first - 1].end_token
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
-  Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
-  SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
-                                       Segments + first);
-  const uint32_t new_length = first_unit + rendering.length;
+  uint32_t new_length = first_unit;
+  if (first_token + 1 == TokenCount) {
+    new_length += ConvertLastTokenAlone(first, first_unit);
+  } else {
+    Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
+    SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
+                                         Segments + first);
+    new_length += rendering.length;
+  }
 
   // Erase what differs from the new conversion and type the rest. What was
   // shown is still at the end of the context, as checked above.
