@@ -510,6 +510,51 @@ constexpr LonePieceTable MakeLonePieceTable() {
 constexpr LonePieceTable kLonePieces = MakeLonePieceTable();
 static_assert(kLonePieces.each_one_piece_of_at_most_3_units);
 
+// The usual second key of a syllable: a vowel after a consonant that is
+// converted again with it ("p" "o"). ConvertTokens makes one piece of the
+// two whose text is the consonant's followed by the vowel's; checked here for
+// every consonant and vowel, so that the composer can write it directly.
+constexpr uint32_t kMaxConsonantVowelUnits = 2 * kEwtsTextUnits;
+
+constexpr bool IsConsonantThenVowel(const Token* tokens) {
+  return tokens[0].row < kEwtsRows && EwtsTable[tokens[0].row].kind == EwtsKind::Consonant &&
+         tokens[1].row < kEwtsRows && EwtsTable[tokens[1].row].kind == EwtsKind::Vowel;
+}
+
+constexpr uint32_t AppendText(const uint16_t* text, uint16_t* units, uint32_t length) {
+  for (uint32_t i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) units[length++] = text[i];
+  return length;
+}
+
+constexpr bool ConsonantThenVowelIsTheirTexts() {
+  for (uint32_t consonant = 0; consonant < kEwtsRows; ++consonant) {
+    for (uint32_t vowel = 0; vowel < kEwtsRows; ++vowel) {
+      const Token tokens[3] = {{static_cast<uint8_t>(consonant), EwtsTable[consonant].key[0]},
+                               {static_cast<uint8_t>(vowel), EwtsTable[vowel].key[0]},
+                               {kEndRow, 0}};
+      if (!IsConsonantThenVowel(tokens)) continue;
+      uint16_t units[kMaxConsonantVowelUnits + 1] = {};  // one more, to see a longer conversion
+      Rendering out{units, 0, kMaxConsonantVowelUnits + 1};
+      Segment pieces[3] = {};
+      if (ConvertTokens(tokens, 2, 0, 0, out, pieces) != 1) return false;
+      const Segment& piece = pieces[0];
+      if (piece.end_token != 2 || piece.last_examined != 2 || piece.first_unit != 0 ||
+          piece.punctuation || !piece.vowel_last) {
+        return false;
+      }
+      uint16_t expected[kMaxConsonantVowelUnits + 1] = {};
+      const uint32_t length =
+          AppendText(EwtsTable[vowel].text, expected, AppendText(EwtsTable[consonant].text, expected, 0));
+      if (out.length != length) return false;
+      for (uint32_t i = 0; i < length; ++i) {
+        if (units[i] != expected[i]) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ConsonantThenVowelIsTheirTexts());
+
 // The composer's per-process state: the keys of the open syllable (since the
 // last cut), their tokens, the pieces of their conversion, the conversion
 // itself, and how much of it is on screen (the end of the context).
@@ -728,6 +773,25 @@ uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
   return units;
 }
 
+// ConvertTokens for a consonant and a vowel that are the last two tokens,
+// converted again from piece index first on, whose units start at
+// first_unit (see ConsonantThenVowelIsTheirTexts). Returns the units it adds.
+uint32_t ConvertConsonantThenVowel(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 2;
+  const uint32_t end =
+      AppendText(EwtsTable[Tokens[token + 1].row].text, Rendered,
+                 AppendText(EwtsTable[Tokens[token].row].text, Rendered, first_unit));
+  Segment& piece = Segments[first];
+  piece.first_token = static_cast<uint16_t>(token);
+  piece.end_token = static_cast<uint16_t>(token + 2);
+  piece.last_examined = static_cast<uint16_t>(token + 2);
+  piece.first_unit = static_cast<uint16_t>(first_unit);
+  piece.punctuation = false;
+  piece.vowel_last = true;
+  SegmentCount = first + 1;
+  return end - first_unit;
+}
+
 }  // namespace
 
 int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length) {
@@ -807,6 +871,9 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   uint32_t new_length = first_unit;
   if (first_token + 1 == TokenCount) {
     new_length += ConvertLastTokenAlone(first, first_unit);
+  } else if (first_token + 2 == TokenCount && IsConsonantThenVowel(Tokens + first_token) &&
+             first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
+    new_length += ConvertConsonantThenVowel(first, first_unit);
   } else {
     Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
     SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
