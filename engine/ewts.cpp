@@ -275,6 +275,10 @@ uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token*
   return count;
 }
 
+constexpr bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
+  return ((top_rules >> 4) & below_rules & kUnderRLS) != 0;
+}
+
 class StackConverter {
  public:
   constexpr StackConverter(const Token* tokens, uint32_t count, Rendering& out)
@@ -383,10 +387,6 @@ class StackConverter {
   }
 
  private:
-  static constexpr bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
-    return ((top_rules >> 4) & below_rules & kUnderRLS) != 0;
-  }
-
   const Token* tokens_;
   uint32_t count_;
   Rendering& out_;
@@ -554,6 +554,53 @@ constexpr bool ConsonantThenVowelIsTheirTexts() {
   return true;
 }
 static_assert(ConsonantThenVowelIsTheirTexts());
+
+// Two consonants converted again together ("m" "s", "k" "y"): without a
+// vowel they are no stack yet, so ConvertTokens gives each its own piece with
+// its own text. The first piece looked past the second consonant when that
+// one stacked onto it, under it as a subscript or under it as a superscript;
+// checked here for every pair.
+constexpr bool IsConsonantPair(const Token* tokens) {
+  return tokens[0].row < kEwtsRows && EwtsTable[tokens[0].row].kind == EwtsKind::Consonant &&
+         tokens[1].row < kEwtsRows && EwtsTable[tokens[1].row].kind == EwtsKind::Consonant;
+}
+
+constexpr bool StacksOnto(uint8_t below, uint8_t top) {
+  return (EwtsTable[below].rules & kSubscript) != 0 ||
+         SuperscriptAllows(EwtsTable[top].rules, EwtsTable[below].rules);
+}
+
+constexpr bool ConsonantPairIsTwoPieces() {
+  for (uint32_t top = 0; top < kEwtsRows; ++top) {
+    for (uint32_t below = 0; below < kEwtsRows; ++below) {
+      const Token tokens[3] = {{static_cast<uint8_t>(top), EwtsTable[top].key[0]},
+                               {static_cast<uint8_t>(below), EwtsTable[below].key[0]},
+                               {kEndRow, 0}};
+      if (!IsConsonantPair(tokens)) continue;
+      uint16_t units[kMaxConsonantVowelUnits + 1] = {};  // one more, to see a longer conversion
+      Rendering out{units, 0, kMaxConsonantVowelUnits + 1};
+      Segment pieces[3] = {};
+      if (ConvertTokens(tokens, 2, 0, 0, out, pieces) != 2) return false;
+      uint16_t expected[kMaxConsonantVowelUnits + 1] = {};
+      const uint32_t top_units = AppendText(EwtsTable[top].text, expected, 0);
+      const uint32_t length = AppendText(EwtsTable[below].text, expected, top_units);
+      const uint32_t first_looked_at =
+          StacksOnto(static_cast<uint8_t>(below), static_cast<uint8_t>(top)) ? 2 : 1;
+      if (pieces[0].end_token != 1 || pieces[0].last_examined != first_looked_at ||
+          pieces[0].first_unit != 0 || pieces[0].punctuation || pieces[0].vowel_last ||
+          pieces[1].first_token != 1 || pieces[1].end_token != 2 || pieces[1].last_examined != 2 ||
+          pieces[1].first_unit != top_units || pieces[1].punctuation || pieces[1].vowel_last ||
+          out.length != length) {
+        return false;
+      }
+      for (uint32_t i = 0; i < length; ++i) {
+        if (units[i] != expected[i]) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ConsonantPairIsTwoPieces());
 
 // The composer's per-process state: the keys of the open syllable (since the
 // last cut), their tokens, the pieces of their conversion, the conversion
@@ -792,6 +839,33 @@ uint32_t ConvertConsonantThenVowel(uint32_t first, uint32_t first_unit) {
   return end - first_unit;
 }
 
+// ConvertTokens for two consonants that are the last two tokens, converted
+// again from piece index first on, whose units start at first_unit (see
+// ConsonantPairIsTwoPieces). Returns the units it adds.
+uint32_t ConvertConsonantPair(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 2;
+  const uint8_t top = Tokens[token].row;
+  const uint8_t below = Tokens[token + 1].row;
+  const uint32_t below_unit = AppendText(EwtsTable[top].text, Rendered, first_unit);
+  const uint32_t end = AppendText(EwtsTable[below].text, Rendered, below_unit);
+  Segment& top_piece = Segments[first];
+  top_piece.first_token = static_cast<uint16_t>(token);
+  top_piece.end_token = static_cast<uint16_t>(token + 1);
+  top_piece.last_examined = static_cast<uint16_t>(token + (StacksOnto(below, top) ? 2 : 1));
+  top_piece.first_unit = static_cast<uint16_t>(first_unit);
+  top_piece.punctuation = false;
+  top_piece.vowel_last = false;
+  Segment& below_piece = Segments[first + 1];
+  below_piece.first_token = static_cast<uint16_t>(token + 1);
+  below_piece.end_token = static_cast<uint16_t>(token + 2);
+  below_piece.last_examined = static_cast<uint16_t>(token + 2);
+  below_piece.first_unit = static_cast<uint16_t>(below_unit);
+  below_piece.punctuation = false;
+  below_piece.vowel_last = false;
+  SegmentCount = first + 2;
+  return end - first_unit;
+}
+
 }  // namespace
 
 int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length) {
@@ -874,6 +948,9 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   } else if (first_token + 2 == TokenCount && IsConsonantThenVowel(Tokens + first_token) &&
              first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
     new_length += ConvertConsonantThenVowel(first, first_unit);
+  } else if (first_token + 2 == TokenCount && IsConsonantPair(Tokens + first_token) &&
+             first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
+    new_length += ConvertConsonantPair(first, first_unit);
   } else {
     Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
     SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
