@@ -936,6 +936,12 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     // join it.
     if (new_token) {
       while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
+    } else if (first < SegmentCount && Segments[first].vowel_last &&
+               Segments[first].end_token == changed && Segments[first].last_examined == changed &&
+               CannotJoin(Segments[first], Tokens[changed])) {
+      // A stack that looked at the grown token only to see that it ends with
+      // its vowel, and that cannot take the grown token either ("da" "n" "g").
+      ++first;
     }
   }
   const uint32_t first_token = first < SegmentCount ? Segments[first].first_token
