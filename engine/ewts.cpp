@@ -657,7 +657,7 @@ bool JoinsNoPiece(const Token& next) {
   return EwtsTable[next.row].kind == EwtsKind::Punctuation;
 }
 
-bool CannotJoin(const Segment& segment, const Token& next) {
+[[gnu::always_inline]] inline bool CannotJoin(const Segment& segment, const Token& next) {
   if (JoinsNoPiece(next)) return true;
   return next.row != kNoRow && segment.vowel_last && EwtsTable[next.row].kind != EwtsKind::Mark;
 }
@@ -949,8 +949,12 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
   uint32_t new_length = first_unit;
+  // What LastCut(first - 1) would give when the pieces from first on are
+  // letters: the piece before them, if it is punctuation.
+  uint32_t cut = first > 0 && Segments[first - 1].punctuation ? first : 0;
   if (first_token + 1 == TokenCount) {
     new_length += ConvertLastTokenAlone(first, first_unit);
+    if (Segments[first].punctuation && !IsShad(Tokens[first_token].row)) cut = first + 1;
   } else if (first_token + 2 == TokenCount && IsConsonantThenVowel(Tokens + first_token) &&
              first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
     new_length += ConvertConsonantThenVowel(first, first_unit);
@@ -962,6 +966,7 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
                                          Segments + first);
     new_length += rendering.length;
+    cut = LastCut(first > 0 ? first - 1 : 0);
   }
 
   // Erase what differs from the new conversion and type the rest. What was
@@ -971,7 +976,7 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
   RenderedCount = new_length;
   TypeRendered(same, context, length, output, count);
-  SettleBeforeCut(LastCut(first > 0 ? first - 1 : 0), context);
+  SettleBeforeCut(cut, context);
 }
 
 }  // namespace varnex
