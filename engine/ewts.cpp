@@ -782,8 +782,9 @@ void DropSettled(uint32_t cut) {
 // leaves the context, as a tsheg or shad ends the syllable for the other
 // composers.
 [[gnu::always_inline]] inline void SettleBeforeCut(uint32_t cut, uint16_t* context) {
+  if (cut == 0) return;
   const uint32_t cut_units = cut < SegmentCount ? Segments[cut].first_unit : RenderedCount;
-  if (cut > 0 && cut_units <= ShownCount) {
+  if (cut_units <= ShownCount) {
     DropSettled(cut);
     for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Rendered[i];
     context[ShownCount] = 0;
@@ -971,9 +972,12 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
 
   // Erase what differs from the new conversion and type the rest. What was
   // shown is still at the end of the context, as checked above.
-  const uint16_t* shown_before = context + (length - ShownCount);
-  uint32_t same = ShownCount < first_unit ? ShownCount : first_unit;
-  while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
+  uint32_t same = ShownCount;
+  if (first_unit < ShownCount) {
+    const uint16_t* shown_before = context + (length - ShownCount);
+    same = first_unit;
+    while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
+  }
   RenderedCount = new_length;
   TypeRendered(same, context, length, output, count);
   SettleBeforeCut(cut, context);
