@@ -395,7 +395,7 @@ class StackConverter {
 };
 
 // A space typed right after a shad: the space between phrases, not a tsheg.
-constexpr bool IsSpaceAfterShad(const Token* tokens, uint32_t i) {
+[[gnu::always_inline]] constexpr bool IsSpaceAfterShad(const Token* tokens, uint32_t i) {
   return tokens[i].row == kRowTsheg && i > 0 && IsShad(tokens[i - 1].row);
 }
 
@@ -521,7 +521,8 @@ constexpr bool IsConsonantThenVowel(const Token* tokens) {
          tokens[1].row < kEwtsRows && EwtsTable[tokens[1].row].kind == EwtsKind::Vowel;
 }
 
-constexpr uint32_t AppendText(const uint16_t* text, uint16_t* units, uint32_t length) {
+[[gnu::always_inline]] constexpr uint32_t AppendText(const uint16_t* text, uint16_t* units,
+                                                     uint32_t length) {
   for (uint32_t i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) units[length++] = text[i];
   return length;
 }
@@ -652,7 +653,7 @@ bool ContextIsShown(const uint16_t* context) {
 // Whether a token after a piece that ended at the end of the keys leaves the
 // piece as it was: punctuation and characters other than "+" and "." join no
 // stack, and after its vowel a stack takes only "+", marks and ".".
-bool JoinsNoPiece(const Token& next) {
+[[gnu::always_inline]] inline bool JoinsNoPiece(const Token& next) {
   if (next.row == kNoRow) return next.character != '+' && next.character != '.';
   return EwtsTable[next.row].kind == EwtsKind::Punctuation;
 }
