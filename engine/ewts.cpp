@@ -663,17 +663,18 @@ bool ContextIsShown(const uint16_t* context) {
   return next.row != kNoRow && segment.vowel_last && EwtsTable[next.row].kind != EwtsKind::Mark;
 }
 
-// True when the length characters at keys are exactly a key of EwtsTable.
-bool IsKey(const char* keys, uint32_t length) {
+// The row whose key is exactly the length characters at keys, or kNoRow.
+uint8_t RowOfKey(const char* keys, uint32_t length) {
   const auto c = static_cast<unsigned char>(keys[0]);
-  if (c >= 128) return false;
+  if (c >= 128) return kNoRow;
   for (uint32_t at = kTokenIndex.first[c]; at < kTokenIndex.first[c + 1]; ++at) {
-    const char* key = EwtsTable[kTokenIndex.order[at]].key;
+    const uint8_t row = kTokenIndex.order[at];
+    const char* key = EwtsTable[row].key;
     uint32_t i = 1;
     while (i < length && key[i] == keys[i]) ++i;
-    if (i == length && key[i] == 0) return true;
+    if (i == length && key[i] == 0) return row;
   }
-  return false;
+  return kNoRow;
 }
 
 // Tokenizes the open keys again from the first token that the new key
@@ -685,16 +686,20 @@ uint32_t RetokenizeForNewKey() {
   const uint32_t keys_before = OpenKeyCount - 1;
   const auto key = static_cast<unsigned char>(OpenKeys[keys_before]);
   uint32_t first = TokenCount;
-  const bool may_continue =
-      keys_before > 0 &&
-      kTokenIndex.MayFollow(static_cast<unsigned char>(OpenKeys[keys_before - 1]), key);
-  for (uint32_t t = may_continue ? TokenCount : 0;
-       t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
-    const uint32_t start = TokenStarts[t - 1];
-    const uint32_t length = OpenKeyCount - start;
-    const auto c = static_cast<unsigned char>(OpenKeys[start]);
-    if (c < 128 && length <= kTokenIndex.longest[c] && IsKey(OpenKeys + start, length)) {
-      first = t - 1;
+  uint8_t grown_row = kNoRow;
+  if (keys_before > 0 &&
+      kTokenIndex.MayFollow(static_cast<unsigned char>(OpenKeys[keys_before - 1]), key)) {
+    for (uint32_t t = TokenCount; t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
+      const uint32_t start = TokenStarts[t - 1];
+      const uint32_t length = OpenKeyCount - start;
+      const auto c = static_cast<unsigned char>(OpenKeys[start]);
+      if (c < 128 && length <= kTokenIndex.longest[c]) {
+        const uint8_t row = RowOfKey(OpenKeys + start, length);
+        if (row != kNoRow) {
+          first = t - 1;
+          grown_row = row;
+        }
+      }
     }
   }
   if (first == TokenCount) {  // the usual case: the new key starts a token
@@ -703,9 +708,11 @@ uint32_t RetokenizeForNewKey() {
     Tokens[TokenCount] = {kEndRow, 0};
     return first;
   }
-  const uint32_t start = TokenStarts[first];
-  TokenCount = first + Tokenize(OpenKeys + start, OpenKeyCount - start, start, Tokens + first,
-                                TokenStarts + first);
+  // The keys from the grown token's start to the end are that one key, the
+  // longest that can start there: tokenized again, they are that one token.
+  Tokens[first] = {grown_row, OpenKeys[TokenStarts[first]]};
+  TokenCount = first + 1;
+  Tokens[TokenCount] = {kEndRow, 0};
   return first;
 }
 
