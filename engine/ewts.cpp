@@ -603,6 +603,60 @@ constexpr bool ConsonantPairIsTwoPieces() {
 }
 static_assert(ConsonantPairIsTwoPieces());
 
+// Two consonants and a vowel converted again together, the second consonant
+// stacked onto the first ("k" "y" "i", "r" "n" "a"): one stack whose text is
+// the first's, the second's subjoined form and the vowel's; checked here for
+// every such triple.
+constexpr uint32_t kMaxStackOfTwoUnits = 3 * kEwtsTextUnits;
+
+constexpr bool IsStackOfTwoThenVowel(const Token* tokens) {
+  return IsConsonantPair(tokens) && StacksOnto(tokens[1].row, tokens[0].row) &&
+         tokens[2].row < kEwtsRows && EwtsTable[tokens[2].row].kind == EwtsKind::Vowel;
+}
+
+constexpr uint32_t AppendStackOfTwoThenVowel(const Token* tokens, uint16_t* units,
+                                             uint32_t length) {
+  length = AppendText(EwtsTable[tokens[0].row].text, units, length);
+  length = AppendText(EwtsTable[tokens[1].row].subjoined, units, length);
+  return AppendText(EwtsTable[tokens[2].row].text, units, length);
+}
+
+constexpr bool StackOfTwoThenVowelIsTheirTexts() {
+  for (uint32_t top = 0; top < kEwtsRows; ++top) {
+    if (EwtsTable[top].kind != EwtsKind::Consonant) continue;
+    for (uint32_t below = 0; below < kEwtsRows; ++below) {
+      if (EwtsTable[below].kind != EwtsKind::Consonant ||
+          !StacksOnto(static_cast<uint8_t>(below), static_cast<uint8_t>(top))) {
+        continue;
+      }
+      for (uint32_t vowel = 0; vowel < kEwtsRows; ++vowel) {
+        const Token tokens[4] = {{static_cast<uint8_t>(top), EwtsTable[top].key[0]},
+                                 {static_cast<uint8_t>(below), EwtsTable[below].key[0]},
+                                 {static_cast<uint8_t>(vowel), EwtsTable[vowel].key[0]},
+                                 {kEndRow, 0}};
+        if (!IsStackOfTwoThenVowel(tokens)) continue;
+        uint16_t units[kMaxStackOfTwoUnits + 1] = {};  // one more, to see a longer conversion
+        Rendering out{units, 0, kMaxStackOfTwoUnits + 1};
+        Segment pieces[4] = {};
+        if (ConvertTokens(tokens, 3, 0, 0, out, pieces) != 1) return false;
+        const Segment& piece = pieces[0];
+        if (piece.end_token != 3 || piece.last_examined != 3 || piece.first_unit != 0 ||
+            piece.punctuation || !piece.vowel_last) {
+          return false;
+        }
+        uint16_t expected[kMaxStackOfTwoUnits + 1] = {};
+        const uint32_t length = AppendStackOfTwoThenVowel(tokens, expected, 0);
+        if (out.length != length) return false;
+        for (uint32_t i = 0; i < length; ++i) {
+          if (units[i] != expected[i]) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(StackOfTwoThenVowelIsTheirTexts());
+
 // The composer's per-process state: the keys of the open syllable (since the
 // last cut), their tokens, the pieces of their conversion, the conversion
 // itself, and how much of it is on screen (the end of the context).
@@ -875,6 +929,24 @@ uint32_t ConvertConsonantPair(uint32_t first, uint32_t first_unit) {
   return end - first_unit;
 }
 
+// ConvertTokens for a stack of two consonants and a vowel that are the last
+// three tokens, converted again from piece index first on, whose units start
+// at first_unit (see StackOfTwoThenVowelIsTheirTexts). Returns the units it
+// adds. Out of line: it is not needed often enough to crowd the usual path.
+[[gnu::noinline]] uint32_t ConvertStackOfTwoThenVowel(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 3;
+  const uint32_t end = AppendStackOfTwoThenVowel(Tokens + token, Rendered, first_unit);
+  Segment& piece = Segments[first];
+  piece.first_token = static_cast<uint16_t>(token);
+  piece.end_token = static_cast<uint16_t>(token + 3);
+  piece.last_examined = static_cast<uint16_t>(token + 3);
+  piece.first_unit = static_cast<uint16_t>(first_unit);
+  piece.punctuation = false;
+  piece.vowel_last = true;
+  SegmentCount = first + 1;
+  return end - first_unit;
+}
+
 }  // namespace
 
 int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length) {
@@ -970,6 +1042,9 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   } else if (first_token + 2 == TokenCount && IsConsonantPair(Tokens + first_token) &&
              first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
     new_length += ConvertConsonantPair(first, first_unit);
+  } else if (first_token + 3 == TokenCount && IsStackOfTwoThenVowel(Tokens + first_token) &&
+             first_unit + kMaxStackOfTwoUnits <= kMaxRenderedUnits) {
+    new_length += ConvertStackOfTwoThenVowel(first, first_unit);
   } else {
     Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
     SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
