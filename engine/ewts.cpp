@@ -990,10 +990,12 @@ void ResetEwtsState() {
 
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count) {
-  *count = 0;
-  output[0] = 0;
   const char ch = KeyToAscii(shift, scan);
-  if (ch == 0) return;
+  if (ch == 0) {  // no key of the US layout: nothing to type (TypeRendered writes both below)
+    *count = 0;
+    output[0] = 0;
+    return;
+  }
 
   uint32_t length = ShownCount;
   if (!ContextIsShown(context)) {
@@ -1009,17 +1011,21 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   const uint32_t tokens_before = TokenCount;
   const uint32_t changed = RetokenizeForNewKey();
   const bool new_token = changed == tokens_before;
+  const Token& next = Tokens[changed];
   uint32_t first = SegmentCount;  // where a new token that joins no piece leaves it
-  if (!new_token || !JoinsNoPiece(Tokens[changed])) {
+  if (!new_token || !JoinsNoPiece(next)) {
     first = 0;
     while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
     // A piece that only looked past the end is kept when the new token cannot
-    // join it.
+    // join it (CannotJoin, for a token that joins some pieces): a stack that
+    // has its vowel takes only "+", a mark or "." after it.
     if (new_token) {
-      while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
+      const bool ends_voweled_stacks =
+          next.row != kNoRow && EwtsTable[next.row].kind != EwtsKind::Mark;
+      while (first < SegmentCount && ends_voweled_stacks && Segments[first].vowel_last) ++first;
     } else if (first < SegmentCount && Segments[first].vowel_last &&
                Segments[first].end_token == changed && Segments[first].last_examined == changed &&
-               CannotJoin(Segments[first], Tokens[changed])) {
+               CannotJoin(Segments[first], next)) {
       // A stack that looked at the grown token only to see that it ends with
       // its vowel, and that cannot take the grown token either ("da" "n" "g").
       ++first;
