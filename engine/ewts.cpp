@@ -154,8 +154,8 @@ struct TokenIndex {
   uint8_t single[128] = {};   // the row whose key is c alone (kNoRow: none)
   // The pairs of characters that stand next to each other in some key: a new
   // key c can extend a token only right after a character of c's set.
-  uint8_t follower[128] = {};  // c's set in preceding, plus one (0: c is never a key's second character or later)
-  uint64_t preceding[kMaxFollowers][2] = {};  // a bit for each character before c
+  uint8_t follower[128] = {};  // c's set in preceding, plus one (0: c follows in no key)
+  uint64_t preceding[kMaxFollowers][2] = {};  // a bit for each character that c follows
   uint32_t followers = 0;
 
   constexpr bool MayFollow(unsigned char before, unsigned char c) const {
@@ -195,7 +195,8 @@ constexpr TokenIndex MakeTokenIndex() {
 
 constexpr TokenIndex kTokenIndex = MakeTokenIndex();
 static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASCII character");
-static_assert(kTokenIndex.followers < kMaxFollowers, "room for every character after a key's first");
+static_assert(kTokenIndex.followers < kMaxFollowers,
+              "room for every character after a key's first");
 
 constexpr uint8_t SingleKeyRow(unsigned char key) {
   return key < 128 ? kTokenIndex.single[key] : kNoRow;
@@ -401,9 +402,9 @@ class StackConverter {
 
 // Converts tokens from index first on into out, whose units are counted from
 // first_unit on, and records each piece in segments; returns their number.
-// Also run at compile time, for kLoneKeys below.
-constexpr uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint32_t first_unit,
-                       Rendering& out, Segment* segments) {
+// Also run at compile time, for the short conversions below.
+constexpr uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first,
+                                 uint32_t first_unit, Rendering& out, Segment* segments) {
   StackConverter stacks(tokens, count, out);
   uint32_t pieces = 0;
   for (uint32_t i = first; i < count;) {
@@ -439,6 +440,12 @@ constexpr uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t f
   }
   return pieces;
 }
+
+// Short conversions. Nearly every key converts again only the last one to
+// three tokens: the key's own token, or the last piece with it. For the usual
+// short ranges the composer writes the pieces directly; each way of writing
+// them is built or checked here, at compile time, by ConvertTokens itself, for
+// every row or combination of rows that it is used for.
 
 // What the conversion makes of the last token when it is converted as a
 // piece of its own, as the usual key is: built here once, at compile time,
@@ -544,8 +551,8 @@ constexpr bool ConsonantThenVowelIsTheirTexts() {
         return false;
       }
       uint16_t expected[kMaxConsonantVowelUnits + 1] = {};
-      const uint32_t length =
-          AppendText(EwtsTable[vowel].text, expected, AppendText(EwtsTable[consonant].text, expected, 0));
+      const uint32_t length = AppendText(EwtsTable[vowel].text, expected,
+                                         AppendText(EwtsTable[consonant].text, expected, 0));
       if (out.length != length) return false;
       for (uint32_t i = 0; i < length; ++i) {
         if (units[i] != expected[i]) return false;
@@ -622,6 +629,8 @@ constexpr uint32_t AppendStackOfTwoThenVowel(const Token* tokens, uint16_t* unit
 }
 
 constexpr bool StackOfTwoThenVowelIsTheirTexts() {
+  // Only the triples that are used: the compilers limit the work of one
+  // constant evaluation.
   for (uint32_t top = 0; top < kEwtsRows; ++top) {
     if (EwtsTable[top].kind != EwtsKind::Consonant) continue;
     for (uint32_t below = 0; below < kEwtsRows; ++below) {
@@ -820,8 +829,8 @@ void DropSettled(uint32_t cut) {
 // Types what the conversion holds from unit same on, after erasing what is
 // shown from there on: at most kMaxOutputUnits units; what does not fit is
 // typed by the next key.
-[[gnu::always_inline]] inline void TypeRendered(uint32_t same, uint16_t* context, uint32_t length, uint16_t* output,
-                  uint32_t* count) {
+[[gnu::always_inline]] inline void TypeRendered(uint32_t same, uint16_t* context, uint32_t length,
+                                                uint16_t* output, uint32_t* count) {
   uint32_t typed = RenderedCount - same;
   if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
   *count = ShownCount - same;
@@ -859,9 +868,9 @@ void DropSettled(uint32_t cut) {
 uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
   const uint32_t token = TokenCount - 1;
   const uint8_t row = Tokens[token].row;
-  const LonePiece& lone = row == kNoRow                      ? kLonePieces.character
+  const LonePiece& lone = row == kNoRow                     ? kLonePieces.character
                           : IsSpaceAfterShad(Tokens, token) ? kLonePieces.space_after_shad
-                                                             : kLonePieces.rows[row];
+                                                            : kLonePieces.rows[row];
   uint32_t units = lone.length;
   if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {  // all three at once, unused ones too
     for (uint32_t i = 0; i < kEwtsTextUnits; ++i) Rendered[first_unit + i] = lone.units[i];
@@ -870,7 +879,8 @@ uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
     for (uint32_t i = 0; i < units; ++i) Rendered[first_unit + i] = lone.units[i];
   }
   if (row == kNoRow && units > 0) {
-    Rendered[first_unit] = static_cast<uint16_t>(static_cast<unsigned char>(Tokens[token].character));
+    Rendered[first_unit] =
+        static_cast<uint16_t>(static_cast<unsigned char>(Tokens[token].character));
   }
   Segment& piece = Segments[first];
   piece.first_token = static_cast<uint16_t>(token);
