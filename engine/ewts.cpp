@@ -143,6 +143,8 @@ constexpr uint32_t KeyLength(const char* key) {
   return length;
 }
 
+constexpr uint32_t kMaxFollowers = 24;
+
 // The rows by their key's first character, longest keys first, so that a
 // lookup compares only the few keys that can match.
 struct TokenIndex {
@@ -150,7 +152,16 @@ struct TokenIndex {
   uint8_t order[kEwtsRows] = {};
   uint8_t longest[128] = {};  // the longest key that starts with c (0: none)
   uint8_t single[128] = {};   // the row whose key is c alone (kNoRow: none)
-  bool continues[128] = {};   // c stands after the first character of some key
+  // The pairs of characters that stand next to each other in some key: a new
+  // key c can extend a token only right after a character of c's set.
+  uint8_t follower[128] = {};  // c's set in preceding, plus one (0: c follows in no key)
+  uint64_t preceding[kMaxFollowers][2] = {};  // a bit for each character that c follows
+  uint32_t followers = 0;
+
+  constexpr bool MayFollow(unsigned char before, unsigned char c) const {
+    if (before >= 128 || c >= 128 || follower[c] == 0) return false;
+    return ((preceding[follower[c] - 1][before / 64] >> (before % 64)) & 1) != 0;
+  }
 };
 
 constexpr TokenIndex MakeTokenIndex() {
@@ -167,7 +178,12 @@ constexpr TokenIndex MakeTokenIndex() {
           if (index.longest[c] < length) index.longest[c] = static_cast<uint8_t>(length);
           if (length == 1) index.single[c] = static_cast<uint8_t>(row);
           for (uint32_t i = 1; i < length; ++i) {
-            index.continues[static_cast<unsigned char>(key[i])] = true;
+            const auto later = static_cast<unsigned char>(key[i]);
+            const auto before = static_cast<unsigned char>(key[i - 1]);
+            if (index.follower[later] == 0 && index.followers < kMaxFollowers) {
+              index.follower[later] = static_cast<uint8_t>(++index.followers);
+            }
+            index.preceding[index.follower[later] - 1][before / 64] |= uint64_t{1} << (before % 64);
           }
         }
       }
@@ -179,6 +195,12 @@ constexpr TokenIndex MakeTokenIndex() {
 
 constexpr TokenIndex kTokenIndex = MakeTokenIndex();
 static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASCII character");
+static_assert(kTokenIndex.followers < kMaxFollowers,
+              "room for every character after a key's first");
+
+constexpr uint8_t SingleKeyRow(unsigned char key) {
+  return key < 128 ? kTokenIndex.single[key] : kNoRow;
+}
 
 constexpr int RowOf(const char* key) {
   for (int row = 0; row < kEwtsRows; ++row) {
@@ -206,7 +228,6 @@ constexpr bool IsShad(uint8_t row) {
 struct Token {
   uint8_t row;
   char character;
-  uint8_t key_length;
 };
 
 // One piece of the conversion: a stack, or a token outside any stack. Its
@@ -230,10 +251,10 @@ struct Rendering {
   uint32_t length;
   uint32_t capacity;
 
-  [[gnu::always_inline]] void Add(uint16_t unit) {
+  [[gnu::always_inline]] constexpr void Add(uint16_t unit) {
     if (length < capacity) units[length++] = unit;
   }
-  [[gnu::always_inline]] void Add(const uint16_t* text) {
+  [[gnu::always_inline]] constexpr void Add(const uint16_t* text) {
     for (int i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) Add(text[i]);
   }
 };
@@ -247,38 +268,41 @@ uint32_t Tokenize(const char* keys, uint32_t keys_length, uint32_t start, Token*
   for (uint32_t at = 0; at < keys_length;) {
     uint32_t length = 1;
     const int row = LookupEwtsToken(keys + at, keys_length - at, &length);
-    tokens[count] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at],
-                     static_cast<uint8_t>(length)};
+    tokens[count] = {row < 0 ? kNoRow : static_cast<uint8_t>(row), keys[at]};
     token_starts[count++] = static_cast<uint8_t>(start + at);
     at += length;
   }
-  tokens[count] = {kEndRow, 0, 0};
+  tokens[count] = {kEndRow, 0};
   return count;
+}
+
+constexpr bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
+  return ((top_rules >> 4) & below_rules & kUnderRLS) != 0;
 }
 
 class StackConverter {
  public:
-  StackConverter(const Token* tokens, uint32_t count, Rendering& out)
+  constexpr StackConverter(const Token* tokens, uint32_t count, Rendering& out)
       : tokens_(tokens), count_(count), out_(out) {}
 
   // The row of token i, or null for the end and for characters that are no token.
-  [[gnu::always_inline]] const EwtsTableRow* Row(uint32_t i) const {
+  [[gnu::always_inline]] constexpr const EwtsTableRow* Row(uint32_t i) const {
     const uint8_t row = tokens_[i].row;
     return row < kEwtsRows ? &EwtsTable[row] : nullptr;
   }
-  bool Is(uint32_t i, char character) const {
+  constexpr bool Is(uint32_t i, char character) const {
     return tokens_[i].row == kNoRow && tokens_[i].character == character;
   }
-  bool IsRow(uint32_t i, uint8_t row) const { return tokens_[i].row == row; }
-  uint32_t last_examined() const { return last_examined_; }
-  bool vowel_last() const { return vowel_last_; }
+  constexpr bool IsRow(uint32_t i, uint8_t row) const { return tokens_[i].row == row; }
+  constexpr uint32_t last_examined() const { return last_examined_; }
+  constexpr bool vowel_last() const { return vowel_last_; }
 
   // Converts the stack that starts at token i (a consonant or a vowel):
   // superscript, root, up to two subscripts, "+" joins, vowel, marks and a
   // closing ".". Without a vowel a run of several letters is no stack yet:
   // the first letter stands alone and the next stack starts after it.
   // Returns the index of the first token after the stack.
-  uint32_t Convert(uint32_t i) {
+  constexpr uint32_t Convert(uint32_t i) {
     const uint32_t start = i;
     const uint32_t start_units = out_.length;
     int consonants = 0;
@@ -364,10 +388,6 @@ class StackConverter {
   }
 
  private:
-  static bool SuperscriptAllows(uint8_t top_rules, uint8_t below_rules) {
-    return ((top_rules >> 4) & below_rules & kUnderRLS) != 0;
-  }
-
   const Token* tokens_;
   uint32_t count_;
   Rendering& out_;
@@ -375,10 +395,16 @@ class StackConverter {
   bool vowel_last_ = false;
 };
 
+// A space typed right after a shad: the space between phrases, not a tsheg.
+[[gnu::always_inline]] constexpr bool IsSpaceAfterShad(const Token* tokens, uint32_t i) {
+  return tokens[i].row == kRowTsheg && i > 0 && IsShad(tokens[i - 1].row);
+}
+
 // Converts tokens from index first on into out, whose units are counted from
 // first_unit on, and records each piece in segments; returns their number.
-uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint32_t first_unit,
-                       Rendering& out, Segment* segments) {
+// Also run at compile time, for the short conversions below.
+constexpr uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first,
+                                 uint32_t first_unit, Rendering& out, Segment* segments) {
   StackConverter stacks(tokens, count, out);
   uint32_t pieces = 0;
   for (uint32_t i = first; i < count;) {
@@ -397,9 +423,7 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
       continue;
     }
     if (row != nullptr && row->kind == EwtsKind::Punctuation) {
-      // After a shad the space is the space between phrases, not a tsheg.
-      const bool after_shad = tokens[i].row == kRowTsheg && i > 0 && IsShad(tokens[i - 1].row);
-      if (after_shad) {
+      if (IsSpaceAfterShad(tokens, i)) {
         out.Add(kSpace);
       } else {
         out.Add(row->text);
@@ -416,6 +440,231 @@ uint32_t ConvertTokens(const Token* tokens, uint32_t count, uint32_t first, uint
   }
   return pieces;
 }
+
+// Short conversions. Nearly every key converts again only the last one to
+// three tokens: the key's own token, or the last piece with it. For the usual
+// short ranges the composer writes the pieces directly; each way of writing
+// them is built or checked here, at compile time, by ConvertTokens itself, for
+// every row or combination of rows that it is used for.
+
+// What the conversion makes of the last token when it is converted as a
+// piece of its own, as the usual key is: built here once, at compile time,
+// by ConvertTokens itself, for every row, for a space after a shad (the one
+// such piece that depends on an earlier token) and for a character that is
+// no token (whose piece is the character itself, put in when it is used).
+struct LonePiece {
+  uint16_t units[kEwtsTextUnits];
+  uint8_t length;
+  bool looks_past_end;  // the piece's last_examined: the end of the keys, or the token itself
+  bool punctuation;
+  bool vowel_last;
+};
+
+struct LonePieceTable {
+  LonePiece rows[kEwtsRows];
+  LonePiece space_after_shad;
+  LonePiece character;
+  bool each_one_piece_of_at_most_3_units = true;
+};
+
+// Converts the last of tokens (index last) alone into piece; false when it
+// does not give one piece of at most kEwtsTextUnits units.
+constexpr bool ConvertLastAlone(const Token* tokens, uint32_t last, LonePiece& piece) {
+  uint16_t units[kEwtsTextUnits + 1] = {};  // one more, to see a longer conversion
+  Rendering out{units, 0, kEwtsTextUnits + 1};
+  Segment pieces[2] = {};
+  const uint32_t count = ConvertTokens(tokens, last + 1, last, 0, out, pieces);
+  const Segment& converted = pieces[0];
+  if (count != 1 || converted.end_token != last + 1 || converted.first_unit != 0 ||
+      converted.last_examined < last || converted.last_examined > last + 1 ||
+      out.length > kEwtsTextUnits) {
+    return false;
+  }
+  for (uint32_t i = 0; i < out.length; ++i) piece.units[i] = units[i];
+  piece.length = static_cast<uint8_t>(out.length);
+  piece.looks_past_end = converted.last_examined == last + 1;
+  piece.punctuation = converted.punctuation;
+  piece.vowel_last = converted.vowel_last;
+  return true;
+}
+
+constexpr LonePieceTable MakeLonePieceTable() {
+  LonePieceTable table{};
+  bool valid = true;
+  for (uint32_t row = 0; row < kEwtsRows; ++row) {
+    const Token tokens[2] = {{static_cast<uint8_t>(row), EwtsTable[row].key[0]}, {kEndRow, 0}};
+    valid = valid && ConvertLastAlone(tokens, 0, table.rows[row]);
+  }
+  const Token space_after_shad[3] = {{kRowShad, '/'}, {kRowTsheg, ' '}, {kEndRow, 0}};
+  valid = valid && ConvertLastAlone(space_after_shad, 1, table.space_after_shad);
+  // Every character without a row, '+' and '.' too, is a piece of itself.
+  bool first_character = true;
+  for (uint32_t c = 1; c < 128; ++c) {
+    if (kTokenIndex.single[c] != kNoRow) continue;
+    const Token tokens[2] = {{kNoRow, static_cast<char>(c)}, {kEndRow, 0}};
+    LonePiece piece{};
+    valid = valid && ConvertLastAlone(tokens, 0, piece) && piece.length == 1 && piece.units[0] == c;
+    if (first_character) table.character = piece;
+    valid = valid && piece.looks_past_end == table.character.looks_past_end &&
+            piece.punctuation == table.character.punctuation &&
+            piece.vowel_last == table.character.vowel_last;
+    first_character = false;
+  }
+  table.each_one_piece_of_at_most_3_units = valid;
+  return table;
+}
+
+constexpr LonePieceTable kLonePieces = MakeLonePieceTable();
+static_assert(kLonePieces.each_one_piece_of_at_most_3_units);
+
+// The usual second key of a syllable: a vowel after a consonant that is
+// converted again with it ("p" "o"). ConvertTokens makes one piece of the
+// two whose text is the consonant's followed by the vowel's; checked here for
+// every consonant and vowel, so that the composer can write it directly.
+constexpr uint32_t kMaxConsonantVowelUnits = 2 * kEwtsTextUnits;
+
+constexpr bool IsConsonantThenVowel(const Token* tokens) {
+  return tokens[0].row < kEwtsRows && EwtsTable[tokens[0].row].kind == EwtsKind::Consonant &&
+         tokens[1].row < kEwtsRows && EwtsTable[tokens[1].row].kind == EwtsKind::Vowel;
+}
+
+[[gnu::always_inline]] constexpr uint32_t AppendText(const uint16_t* text, uint16_t* units,
+                                                     uint32_t length) {
+  for (uint32_t i = 0; i < kEwtsTextUnits && text[i] != 0; ++i) units[length++] = text[i];
+  return length;
+}
+
+constexpr bool ConsonantThenVowelIsTheirTexts() {
+  for (uint32_t consonant = 0; consonant < kEwtsRows; ++consonant) {
+    for (uint32_t vowel = 0; vowel < kEwtsRows; ++vowel) {
+      const Token tokens[3] = {{static_cast<uint8_t>(consonant), EwtsTable[consonant].key[0]},
+                               {static_cast<uint8_t>(vowel), EwtsTable[vowel].key[0]},
+                               {kEndRow, 0}};
+      if (!IsConsonantThenVowel(tokens)) continue;
+      uint16_t units[kMaxConsonantVowelUnits + 1] = {};  // one more, to see a longer conversion
+      Rendering out{units, 0, kMaxConsonantVowelUnits + 1};
+      Segment pieces[3] = {};
+      if (ConvertTokens(tokens, 2, 0, 0, out, pieces) != 1) return false;
+      const Segment& piece = pieces[0];
+      if (piece.end_token != 2 || piece.last_examined != 2 || piece.first_unit != 0 ||
+          piece.punctuation || !piece.vowel_last) {
+        return false;
+      }
+      uint16_t expected[kMaxConsonantVowelUnits + 1] = {};
+      const uint32_t length = AppendText(EwtsTable[vowel].text, expected,
+                                         AppendText(EwtsTable[consonant].text, expected, 0));
+      if (out.length != length) return false;
+      for (uint32_t i = 0; i < length; ++i) {
+        if (units[i] != expected[i]) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ConsonantThenVowelIsTheirTexts());
+
+// Two consonants converted again together ("m" "s", "k" "y"): without a
+// vowel they are no stack yet, so ConvertTokens gives each its own piece with
+// its own text. The first piece looked past the second consonant when that
+// one stacked onto it, under it as a subscript or under it as a superscript;
+// checked here for every pair.
+constexpr bool IsConsonantPair(const Token* tokens) {
+  return tokens[0].row < kEwtsRows && EwtsTable[tokens[0].row].kind == EwtsKind::Consonant &&
+         tokens[1].row < kEwtsRows && EwtsTable[tokens[1].row].kind == EwtsKind::Consonant;
+}
+
+constexpr bool StacksOnto(uint8_t below, uint8_t top) {
+  return (EwtsTable[below].rules & kSubscript) != 0 ||
+         SuperscriptAllows(EwtsTable[top].rules, EwtsTable[below].rules);
+}
+
+constexpr bool ConsonantPairIsTwoPieces() {
+  for (uint32_t top = 0; top < kEwtsRows; ++top) {
+    for (uint32_t below = 0; below < kEwtsRows; ++below) {
+      const Token tokens[3] = {{static_cast<uint8_t>(top), EwtsTable[top].key[0]},
+                               {static_cast<uint8_t>(below), EwtsTable[below].key[0]},
+                               {kEndRow, 0}};
+      if (!IsConsonantPair(tokens)) continue;
+      uint16_t units[kMaxConsonantVowelUnits + 1] = {};  // one more, to see a longer conversion
+      Rendering out{units, 0, kMaxConsonantVowelUnits + 1};
+      Segment pieces[3] = {};
+      if (ConvertTokens(tokens, 2, 0, 0, out, pieces) != 2) return false;
+      uint16_t expected[kMaxConsonantVowelUnits + 1] = {};
+      const uint32_t top_units = AppendText(EwtsTable[top].text, expected, 0);
+      const uint32_t length = AppendText(EwtsTable[below].text, expected, top_units);
+      const uint32_t first_looked_at =
+          StacksOnto(static_cast<uint8_t>(below), static_cast<uint8_t>(top)) ? 2 : 1;
+      if (pieces[0].end_token != 1 || pieces[0].last_examined != first_looked_at ||
+          pieces[0].first_unit != 0 || pieces[0].punctuation || pieces[0].vowel_last ||
+          pieces[1].first_token != 1 || pieces[1].end_token != 2 || pieces[1].last_examined != 2 ||
+          pieces[1].first_unit != top_units || pieces[1].punctuation || pieces[1].vowel_last ||
+          out.length != length) {
+        return false;
+      }
+      for (uint32_t i = 0; i < length; ++i) {
+        if (units[i] != expected[i]) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(ConsonantPairIsTwoPieces());
+
+// Two consonants and a vowel converted again together, the second consonant
+// stacked onto the first ("k" "y" "i", "r" "n" "a"): one stack whose text is
+// the first's, the second's subjoined form and the vowel's; checked here for
+// every such triple.
+constexpr uint32_t kMaxStackOfTwoUnits = 3 * kEwtsTextUnits;
+
+constexpr bool IsStackOfTwoThenVowel(const Token* tokens) {
+  return IsConsonantPair(tokens) && StacksOnto(tokens[1].row, tokens[0].row) &&
+         tokens[2].row < kEwtsRows && EwtsTable[tokens[2].row].kind == EwtsKind::Vowel;
+}
+
+constexpr uint32_t AppendStackOfTwoThenVowel(const Token* tokens, uint16_t* units,
+                                             uint32_t length) {
+  length = AppendText(EwtsTable[tokens[0].row].text, units, length);
+  length = AppendText(EwtsTable[tokens[1].row].subjoined, units, length);
+  return AppendText(EwtsTable[tokens[2].row].text, units, length);
+}
+
+constexpr bool StackOfTwoThenVowelIsTheirTexts() {
+  // Only the triples that are used: the compilers limit the work of one
+  // constant evaluation.
+  for (uint32_t top = 0; top < kEwtsRows; ++top) {
+    if (EwtsTable[top].kind != EwtsKind::Consonant) continue;
+    for (uint32_t below = 0; below < kEwtsRows; ++below) {
+      if (EwtsTable[below].kind != EwtsKind::Consonant ||
+          !StacksOnto(static_cast<uint8_t>(below), static_cast<uint8_t>(top))) {
+        continue;
+      }
+      for (uint32_t vowel = 0; vowel < kEwtsRows; ++vowel) {
+        const Token tokens[4] = {{static_cast<uint8_t>(top), EwtsTable[top].key[0]},
+                                 {static_cast<uint8_t>(below), EwtsTable[below].key[0]},
+                                 {static_cast<uint8_t>(vowel), EwtsTable[vowel].key[0]},
+                                 {kEndRow, 0}};
+        if (!IsStackOfTwoThenVowel(tokens)) continue;
+        uint16_t units[kMaxStackOfTwoUnits + 1] = {};  // one more, to see a longer conversion
+        Rendering out{units, 0, kMaxStackOfTwoUnits + 1};
+        Segment pieces[4] = {};
+        if (ConvertTokens(tokens, 3, 0, 0, out, pieces) != 1) return false;
+        const Segment& piece = pieces[0];
+        if (piece.end_token != 3 || piece.last_examined != 3 || piece.first_unit != 0 ||
+            piece.punctuation || !piece.vowel_last) {
+          return false;
+        }
+        uint16_t expected[kMaxStackOfTwoUnits + 1] = {};
+        const uint32_t length = AppendStackOfTwoThenVowel(tokens, expected, 0);
+        if (out.length != length) return false;
+        for (uint32_t i = 0; i < length; ++i) {
+          if (units[i] != expected[i]) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+static_assert(StackOfTwoThenVowelIsTheirTexts());
 
 // The composer's per-process state: the keys of the open syllable (since the
 // last cut), their tokens, the pieces of their conversion, the conversion
@@ -453,27 +702,42 @@ bool ContextEndsWithShown(const uint16_t* context, uint32_t length) {
   return true;
 }
 
+// The usual case of the test above, without measuring the context first: it
+// holds exactly what the open keys show, as every cut leaves it. Rendered
+// holds no zero unit, so the context's length is then ShownCount.
+bool ContextIsShown(const uint16_t* context) {
+  if (ShownCount == 0 || context[ShownCount] != 0) return false;
+  for (uint32_t i = 0; i < ShownCount; ++i) {
+    if (context[i] != Rendered[i]) return false;
+  }
+  return true;
+}
+
 // Whether a token after a piece that ended at the end of the keys leaves the
 // piece as it was: punctuation and characters other than "+" and "." join no
 // stack, and after its vowel a stack takes only "+", marks and ".".
-bool CannotJoin(const Segment& segment, const Token& next) {
+[[gnu::always_inline]] inline bool JoinsNoPiece(const Token& next) {
   if (next.row == kNoRow) return next.character != '+' && next.character != '.';
-  const EwtsKind kind = EwtsTable[next.row].kind;
-  if (kind == EwtsKind::Punctuation) return true;
-  return segment.vowel_last && kind != EwtsKind::Mark;
+  return EwtsTable[next.row].kind == EwtsKind::Punctuation;
 }
 
-// True when the length characters at keys are exactly a key of EwtsTable.
-bool IsKey(const char* keys, uint32_t length) {
+[[gnu::always_inline]] inline bool CannotJoin(const Segment& segment, const Token& next) {
+  if (JoinsNoPiece(next)) return true;
+  return next.row != kNoRow && segment.vowel_last && EwtsTable[next.row].kind != EwtsKind::Mark;
+}
+
+// The row whose key is exactly the length characters at keys, or kNoRow.
+uint8_t RowOfKey(const char* keys, uint32_t length) {
   const auto c = static_cast<unsigned char>(keys[0]);
-  if (c >= 128) return false;
+  if (c >= 128) return kNoRow;
   for (uint32_t at = kTokenIndex.first[c]; at < kTokenIndex.first[c + 1]; ++at) {
-    const char* key = EwtsTable[kTokenIndex.order[at]].key;
+    const uint8_t row = kTokenIndex.order[at];
+    const char* key = EwtsTable[row].key;
     uint32_t i = 1;
     while (i < length && key[i] == keys[i]) ++i;
-    if (i == length && key[i] == 0) return true;
+    if (i == length && key[i] == 0) return row;
   }
-  return false;
+  return kNoRow;
 }
 
 // Tokenizes the open keys again from the first token that the new key
@@ -485,25 +749,33 @@ uint32_t RetokenizeForNewKey() {
   const uint32_t keys_before = OpenKeyCount - 1;
   const auto key = static_cast<unsigned char>(OpenKeys[keys_before]);
   uint32_t first = TokenCount;
-  const bool may_continue = key < 128 && kTokenIndex.continues[key];
-  for (uint32_t t = may_continue ? TokenCount : 0;
-       t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
-    const uint32_t start = TokenStarts[t - 1];
-    const uint32_t length = OpenKeyCount - start;
-    const auto c = static_cast<unsigned char>(OpenKeys[start]);
-    if (c < 128 && length <= kTokenIndex.longest[c] && IsKey(OpenKeys + start, length)) {
-      first = t - 1;
+  uint8_t grown_row = kNoRow;
+  if (keys_before > 0 &&
+      kTokenIndex.MayFollow(static_cast<unsigned char>(OpenKeys[keys_before - 1]), key)) {
+    for (uint32_t t = TokenCount; t > 0 && TokenStarts[t - 1] + kMaxTokenBytes > keys_before; --t) {
+      const uint32_t start = TokenStarts[t - 1];
+      const uint32_t length = OpenKeyCount - start;
+      const auto c = static_cast<unsigned char>(OpenKeys[start]);
+      if (c < 128 && length <= kTokenIndex.longest[c]) {
+        const uint8_t row = RowOfKey(OpenKeys + start, length);
+        if (row != kNoRow) {
+          first = t - 1;
+          grown_row = row;
+        }
+      }
     }
   }
   if (first == TokenCount) {  // the usual case: the new key starts a token
-    Tokens[TokenCount] = {key < 128 ? kTokenIndex.single[key] : kNoRow, static_cast<char>(key), 1};
+    Tokens[TokenCount] = {SingleKeyRow(key), static_cast<char>(key)};
     TokenStarts[TokenCount++] = static_cast<uint8_t>(keys_before);
-    Tokens[TokenCount] = {kEndRow, 0, 0};
+    Tokens[TokenCount] = {kEndRow, 0};
     return first;
   }
-  const uint32_t start = TokenStarts[first];
-  TokenCount = first + Tokenize(OpenKeys + start, OpenKeyCount - start, start, Tokens + first,
-                                TokenStarts + first);
+  // The keys from the grown token's start to the end are that one key, the
+  // longest that can start there: tokenized again, they are that one token.
+  Tokens[first] = {grown_row, OpenKeys[TokenStarts[first]]};
+  TokenCount = first + 1;
+  Tokens[TokenCount] = {kEndRow, 0};
   return first;
 }
 
@@ -539,7 +811,7 @@ void DropSettled(uint32_t cut) {
     TokenStarts[i - tokens] = static_cast<uint8_t>(TokenStarts[i] - keys);
   }
   TokenCount -= tokens;
-  Tokens[TokenCount] = {kEndRow, 0, 0};
+  Tokens[TokenCount] = {kEndRow, 0};
   for (uint32_t i = cut; i < SegmentCount; ++i) {
     Segment segment = Segments[i];
     segment.first_token = static_cast<uint16_t>(segment.first_token - tokens);
@@ -552,6 +824,137 @@ void DropSettled(uint32_t cut) {
   for (uint32_t i = units; i < RenderedCount; ++i) Rendered[i - units] = Rendered[i];
   RenderedCount -= units;
   ShownCount -= units;
+}
+
+// Types what the conversion holds from unit same on, after erasing what is
+// shown from there on: at most kMaxOutputUnits units; what does not fit is
+// typed by the next key.
+[[gnu::always_inline]] inline void TypeRendered(uint32_t same, uint16_t* context, uint32_t length,
+                                                uint16_t* output, uint32_t* count) {
+  uint32_t typed = RenderedCount - same;
+  if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
+  *count = ShownCount - same;
+  ShownCount = same + typed;
+  const uint32_t kept = length - *count;
+  if (kept + typed <= kContextMaxText) {
+    for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
+    output[typed] = 0;
+    context[kept + typed] = 0;
+  } else {
+    for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
+    output[typed] = 0;
+    TruncateEnd(context, length, *count);
+    AppendToContext(context, output);
+  }
+}
+
+// Keys before a cut (a segment index from LastCut) are settled: the syllable
+// they belong to has ended, so they leave the open keys, and what they show
+// leaves the context, as a tsheg or shad ends the syllable for the other
+// composers.
+[[gnu::always_inline]] inline void SettleBeforeCut(uint32_t cut, uint16_t* context) {
+  if (cut == 0) return;
+  const uint32_t cut_units = cut < SegmentCount ? Segments[cut].first_unit : RenderedCount;
+  if (cut_units <= ShownCount) {
+    DropSettled(cut);
+    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Rendered[i];
+    context[ShownCount] = 0;
+  }
+}
+
+// ConvertTokens for the usual case where only the last token is converted
+// again, from piece index first on, whose units start at first_unit: its
+// piece comes from kLonePieces. Returns the units it adds.
+uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 1;
+  const uint8_t row = Tokens[token].row;
+  const LonePiece& lone = row == kNoRow                     ? kLonePieces.character
+                          : IsSpaceAfterShad(Tokens, token) ? kLonePieces.space_after_shad
+                                                            : kLonePieces.rows[row];
+  uint32_t units = lone.length;
+  if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {  // all three at once, unused ones too
+    for (uint32_t i = 0; i < kEwtsTextUnits; ++i) Rendered[first_unit + i] = lone.units[i];
+  } else {  // the conversion is cut at its capacity
+    if (units > kMaxRenderedUnits - first_unit) units = kMaxRenderedUnits - first_unit;
+    for (uint32_t i = 0; i < units; ++i) Rendered[first_unit + i] = lone.units[i];
+  }
+  if (row == kNoRow && units > 0) {
+    Rendered[first_unit] =
+        static_cast<uint16_t>(static_cast<unsigned char>(Tokens[token].character));
+  }
+  Segment& piece = Segments[first];
+  piece.first_token = static_cast<uint16_t>(token);
+  piece.end_token = static_cast<uint16_t>(token + 1);
+  piece.last_examined = static_cast<uint16_t>(lone.looks_past_end ? token + 1 : token);
+  piece.first_unit = static_cast<uint16_t>(first_unit);
+  piece.punctuation = lone.punctuation;
+  piece.vowel_last = lone.vowel_last;
+  SegmentCount = first + 1;
+  return units;
+}
+
+// ConvertTokens for a consonant and a vowel that are the last two tokens,
+// converted again from piece index first on, whose units start at
+// first_unit (see ConsonantThenVowelIsTheirTexts). Returns the units it adds.
+uint32_t ConvertConsonantThenVowel(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 2;
+  const uint32_t end =
+      AppendText(EwtsTable[Tokens[token + 1].row].text, Rendered,
+                 AppendText(EwtsTable[Tokens[token].row].text, Rendered, first_unit));
+  Segment& piece = Segments[first];
+  piece.first_token = static_cast<uint16_t>(token);
+  piece.end_token = static_cast<uint16_t>(token + 2);
+  piece.last_examined = static_cast<uint16_t>(token + 2);
+  piece.first_unit = static_cast<uint16_t>(first_unit);
+  piece.punctuation = false;
+  piece.vowel_last = true;
+  SegmentCount = first + 1;
+  return end - first_unit;
+}
+
+// ConvertTokens for two consonants that are the last two tokens, converted
+// again from piece index first on, whose units start at first_unit (see
+// ConsonantPairIsTwoPieces). Returns the units it adds.
+uint32_t ConvertConsonantPair(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 2;
+  const uint8_t top = Tokens[token].row;
+  const uint8_t below = Tokens[token + 1].row;
+  const uint32_t below_unit = AppendText(EwtsTable[top].text, Rendered, first_unit);
+  const uint32_t end = AppendText(EwtsTable[below].text, Rendered, below_unit);
+  Segment& top_piece = Segments[first];
+  top_piece.first_token = static_cast<uint16_t>(token);
+  top_piece.end_token = static_cast<uint16_t>(token + 1);
+  top_piece.last_examined = static_cast<uint16_t>(token + (StacksOnto(below, top) ? 2 : 1));
+  top_piece.first_unit = static_cast<uint16_t>(first_unit);
+  top_piece.punctuation = false;
+  top_piece.vowel_last = false;
+  Segment& below_piece = Segments[first + 1];
+  below_piece.first_token = static_cast<uint16_t>(token + 1);
+  below_piece.end_token = static_cast<uint16_t>(token + 2);
+  below_piece.last_examined = static_cast<uint16_t>(token + 2);
+  below_piece.first_unit = static_cast<uint16_t>(below_unit);
+  below_piece.punctuation = false;
+  below_piece.vowel_last = false;
+  SegmentCount = first + 2;
+  return end - first_unit;
+}
+
+// ConvertTokens for a stack of two consonants and a vowel that are the last
+// three tokens, converted again from piece index first on, whose units start
+// at first_unit (see StackOfTwoThenVowelIsTheirTexts). Returns the units it
+// adds. Out of line: it is not needed often enough to crowd the usual path.
+[[gnu::noinline]] uint32_t ConvertStackOfTwoThenVowel(uint32_t first, uint32_t first_unit) {
+  const uint32_t token = TokenCount - 3;
+  const uint32_t end = AppendStackOfTwoThenVowel(Tokens + token, Rendered, first_unit);
+  Segment& piece = Segments[first];
+  piece.first_token = static_cast<uint16_t>(token);
+  piece.end_token = static_cast<uint16_t>(token + 3);
+  piece.last_examined = static_cast<uint16_t>(token + 3);
+  piece.first_unit = static_cast<uint16_t>(first_unit);
+  piece.punctuation = false;
+  piece.vowel_last = true;
+  SegmentCount = first + 1;
+  return end - first_unit;
 }
 
 }  // namespace
@@ -597,13 +1000,18 @@ void ResetEwtsState() {
 
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count) {
-  *count = 0;
-  output[0] = 0;
   const char ch = KeyToAscii(shift, scan);
-  if (ch == 0) return;
+  if (ch == 0) {  // no key of the US layout: nothing to type (TypeRendered writes both below)
+    *count = 0;
+    output[0] = 0;
+    return;
+  }
 
-  const uint32_t length = TextLength(context);
-  if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
+  uint32_t length = ShownCount;
+  if (!ContextIsShown(context)) {
+    length = context[0] == 0 ? 0 : TextLength(context);
+    if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
+  }
   // A syllable this long is no Tibetan: what it shows stays, and the key
   // starts afresh.
   if (OpenKeyCount == kMaxOpenKeys) ForgetOpenKeys();
@@ -612,60 +1020,66 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
   // Convert again only from the first piece that looked at a changed token.
   const uint32_t tokens_before = TokenCount;
   const uint32_t changed = RetokenizeForNewKey();
-  uint32_t first = 0;
-  while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
-  // A piece that only looked past the end is kept when the new token cannot
-  // join it.
-  if (changed == tokens_before) {
-    while (first < SegmentCount && CannotJoin(Segments[first], Tokens[changed])) ++first;
+  const bool new_token = changed == tokens_before;
+  const Token& next = Tokens[changed];
+  uint32_t first = SegmentCount;  // where a new token that joins no piece leaves it
+  if (!new_token || !JoinsNoPiece(next)) {
+    first = 0;
+    while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
+    // A piece that only looked past the end is kept when the new token cannot
+    // join it (CannotJoin, for a token that joins some pieces): a stack that
+    // has its vowel takes only "+", a mark or "." after it.
+    if (new_token) {
+      const bool ends_voweled_stacks =
+          next.row != kNoRow && EwtsTable[next.row].kind != EwtsKind::Mark;
+      while (first < SegmentCount && ends_voweled_stacks && Segments[first].vowel_last) ++first;
+    } else if (first < SegmentCount && Segments[first].vowel_last &&
+               Segments[first].end_token == changed && Segments[first].last_examined == changed &&
+               CannotJoin(Segments[first], next)) {
+      // A stack that looked at the grown token only to see that it ends with
+      // its vowel, and that cannot take the grown token either ("da" "n" "g").
+      ++first;
+    }
   }
   const uint32_t first_token = first < SegmentCount ? Segments[first].first_token
                                : first > 0          ? Segments[first - 1].end_token
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
-  // What is on screen from there on, for the comparison below.
-  uint16_t shown_before[kMaxRenderedUnits];
-  const uint32_t shown_from_first = ShownCount > first_unit ? ShownCount - first_unit : 0;
-  for (uint32_t i = 0; i < shown_from_first; ++i) shown_before[i] = Rendered[first_unit + i];
-  Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
-  SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
-                                       Segments + first);
-  const uint32_t new_length = first_unit + rendering.length;
+  uint32_t new_length = first_unit;
+  // What LastCut(first - 1) would give when the pieces from first on are
+  // letters: the piece before them, if it is punctuation.
+  uint32_t cut = first > 0 && Segments[first - 1].punctuation ? first : 0;
+  if (first_token + 1 == TokenCount) {
+    new_length += ConvertLastTokenAlone(first, first_unit);
+    if (Segments[first].punctuation && !IsShad(Tokens[first_token].row)) cut = first + 1;
+  } else if (first_token + 2 == TokenCount && IsConsonantThenVowel(Tokens + first_token) &&
+             first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
+    new_length += ConvertConsonantThenVowel(first, first_unit);
+  } else if (first_token + 2 == TokenCount && IsConsonantPair(Tokens + first_token) &&
+             first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
+    new_length += ConvertConsonantPair(first, first_unit);
+  } else if (first_token + 3 == TokenCount && IsStackOfTwoThenVowel(Tokens + first_token) &&
+             first_unit + kMaxStackOfTwoUnits <= kMaxRenderedUnits) {
+    new_length += ConvertStackOfTwoThenVowel(first, first_unit);
+  } else {
+    Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
+    SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
+                                         Segments + first);
+    new_length += rendering.length;
+    cut = LastCut(first > 0 ? first - 1 : 0);
+  }
 
-  // Erase what differs from the new conversion and type the rest, at most
-  // kMaxOutputUnits units; what does not fit is typed by the next key.
-  uint32_t same = ShownCount < first_unit ? ShownCount : first_unit;
-  while (same < ShownCount && same < new_length &&
-         Rendered[same] == shown_before[same - first_unit]) {
-    ++same;
+  // Erase what differs from the new conversion and type the rest. What was
+  // shown is still at the end of the context, as checked above.
+  uint32_t same = ShownCount;
+  if (first_unit < ShownCount) {
+    const uint16_t* shown_before = context + (length - ShownCount);
+    same = first_unit;
+    while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
   }
   RenderedCount = new_length;
-  uint32_t typed = new_length - same;
-  if (typed > kMaxOutputUnits) typed = kMaxOutputUnits;
-  *count = ShownCount - same;
-  ShownCount = same + typed;
-  const uint32_t kept = length - *count;
-  if (kept + typed <= kContextMaxText) {
-    for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
-    output[typed] = 0;
-    context[kept + typed] = 0;
-  } else {
-    for (uint32_t i = 0; i < typed; ++i) output[i] = Rendered[same + i];
-    output[typed] = 0;
-    TruncateEnd(context, length, *count);
-    AppendToContext(context, output);
-  }
-
-  // Keys before a cut are settled: the syllable they belong to has ended, so
-  // they leave the open keys, and what they show leaves the context, as a
-  // tsheg or shad ends the syllable for the other composers.
-  const uint32_t cut = LastCut(first > 0 ? first - 1 : 0);
-  const uint32_t cut_units = cut < SegmentCount ? Segments[cut].first_unit : RenderedCount;
-  if (cut > 0 && cut_units <= ShownCount) {
-    DropSettled(cut);
-    for (uint32_t i = 0; i < ShownCount; ++i) context[i] = Rendered[i];
-    context[ShownCount] = 0;
-  }
+  TypeRendered(same, context, length, output, count);
+  SettleBeforeCut(cut, context);
 }
 
 }  // namespace varnex
