@@ -16,80 +16,52 @@ constexpr LPARAM kTypedUnitKeyData = 1;        // repeat 1, no scan code
 constexpr UINT kFirstKeyMessage = WM_KEYDOWN;  // 0x100
 constexpr UINT kLastKeyMessage = 0x108;
 
-// Bit 25 of key data is reserved: no keyboard sets it, so it marks the
-// Backspace key messages that this library posts as erasures.
+// Bits 25 to 28 of key data are reserved: no keyboard sets them. Bit 25
+// marks the Backspace key-down and key-up that this library posts as
+// erasures, bit 26 the WM_CHAR 8 between them, so that the character that
+// TranslateMessage makes of the key-down (which carries the key-down's data)
+// is told apart from the press's own.
 constexpr LPARAM kOwnKeyMark = LPARAM{1} << 25;
+constexpr LPARAM kOwnCharacterMark = LPARAM{1} << 26;
 constexpr LPARAM kErasureKeyDownData = kBackspaceKeyData | kOwnKeyMark;
+constexpr LPARAM kErasureCharacterData = kBackspaceKeyData | kOwnCharacterMark;
 constexpr LPARAM kErasureKeyUpData = kErasureKeyDownData | static_cast<LPARAM>(0xC0000000u);
 constexpr LPARAM kExtendedKeyBit = LPARAM{1} << 24;
 
 // ---- Erasures ---------------------------------------------------------------
 
-// How a control is told to erase the unit before the caret.
-enum class Erasure : uint8_t {
-  BackspaceCharacter,  // WM_CHAR 8, which the plain Edit control and most windows honour
-  BackspaceKey,        // a Backspace key-down and key-up: the control drops WM_CHAR 8
+struct OutputMessage {
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
 };
 
-struct ErasureRule {
-  const wchar_t* class_name;
-  bool prefix;  // the rule names the start of the class name
-  Erasure erasure;
+// One erasure is what a Backspace press delivers, in its order: the key-down,
+// the character TranslateMessage makes of it, the key-up. Every control acts
+// on one of them (an Edit control on the character, RichEdit, browsers and
+// most toolkits on the key-down), so each erases exactly once, whatever its
+// class.
+constexpr OutputMessage kErasurePress[] = {
+    {WM_KEYDOWN, VK_BACK, kErasureKeyDownData},
+    {WM_CHAR, kBackspaceCharacter, kErasureCharacterData},
+    {WM_KEYUP, VK_BACK, kErasureKeyUpData},
 };
 
-// Window classes that erase only on the Backspace key-down and drop control
-// characters below U+0020 that arrive as WM_CHAR. Every other class gets
-// WM_CHAR 8.
-constexpr ErasureRule kErasureRules[] = {
-    // RichEdit20A/W, RICHEDIT50W, RICHEDIT60W, RichEditD2DPT (Windows 11 Notepad).
-    {L"RichEdit", true, Erasure::BackspaceKey},
-    // Chromium: Chrome, Edge, Electron applications.
-    {L"Chrome_WidgetWin_", true, Erasure::BackspaceKey},
-    {L"Chrome_RenderWidgetHostHWND", false, Erasure::BackspaceKey},
-    // Firefox and Thunderbird.
-    {L"MozillaWindowClass", false, Erasure::BackspaceKey},
-};
-
-wchar_t AsciiLower(wchar_t c) {
-  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+void Post(HWND target, const OutputMessage& message) {
+  PostMessageW(target, message.message, message.wparam, message.lparam);
 }
 
-// Whether name matches the rule, ignoring ASCII case as window classes do.
-bool ClassMatches(const wchar_t* name, const ErasureRule& rule) {
-  const wchar_t* wanted = rule.class_name;
-  for (; *wanted != 0; ++wanted, ++name) {
-    if (AsciiLower(*name) != AsciiLower(*wanted)) return false;
-  }
-  return rule.prefix || *name == 0;
-}
-
-Erasure ErasureFor(HWND window) {
-  wchar_t name[64];
-  if (window == nullptr || GetClassNameW(window, name, 64) == 0) {
-    return Erasure::BackspaceCharacter;
-  }
-  for (const ErasureRule& rule : kErasureRules) {
-    if (ClassMatches(name, rule)) return rule.erasure;
-  }
-  return Erasure::BackspaceCharacter;
-}
-
+// Posts count whole Backspace presses to target.
 void PostErasures(HWND target, uint32_t count) {
-  const Erasure erasure = ErasureFor(target);
   for (uint32_t i = 0; i < count; ++i) {
-    if (erasure == Erasure::BackspaceCharacter) {
-      PostMessageW(target, WM_CHAR, kBackspaceCharacter, kBackspaceKeyData);
-    } else {
-      PostMessageW(target, WM_KEYDOWN, VK_BACK, kErasureKeyDownData);
-      PostMessageW(target, WM_KEYUP, VK_BACK, kErasureKeyUpData);
-    }
+    for (const OutputMessage& message : kErasurePress) Post(target, message);
   }
 }
 
 // What becomes of a message that this library posted itself.
 enum class OwnMessage : uint8_t {
   None,     // not one of ours
-  Erasure,  // our Backspace key-down or key-up: passes to the control untouched
+  Erasure,  // a message of our Backspace press: passes to the control untouched
   Echo,     // the WM_CHAR 8 that TranslateMessage made of our key-down
 };
 
@@ -104,7 +76,10 @@ OwnMessage OwnMessageOf(const MSG& message) {
                                                                               : OwnMessage::None;
     case WM_CHAR:
       // TranslateMessage keeps the key data of the key-down it translates.
-      return message.lParam == kErasureKeyDownData ? OwnMessage::Echo : OwnMessage::None;
+      if (message.lParam == kErasureKeyDownData) return OwnMessage::Echo;
+      return message.wParam == kBackspaceCharacter && message.lParam == kErasureCharacterData
+                 ? OwnMessage::Erasure
+                 : OwnMessage::None;
     default:
       return OwnMessage::None;
   }
@@ -147,13 +122,17 @@ HWND TypingTarget(HWND message_window) {
 }
 
 void PostUnits(HWND target, const uint16_t* text) {
-  if (text[0] == 0) {
-    PostMessageW(target, WM_CHAR, 0, 0);
-    return;
-  }
   for (const uint16_t* unit = text; *unit != 0; ++unit) {
     PostMessageW(target, WM_CHAR, *unit, kTypedUnitKeyData);
   }
+}
+
+// Writes message over the record that the application is retrieving.
+void PlaceInRecord(MSG* record, HWND target, UINT message, WPARAM wparam, LPARAM lparam) {
+  record->hwnd = target;
+  record->message = message;
+  record->wParam = wparam;
+  record->lParam = lparam;
 }
 
 // ---- The busy flag ------------------------------------------------------------
@@ -225,11 +204,23 @@ class HookCall final : public TranslatorHost {
 
   void SendText(uint32_t count, const uint16_t* text) override {
     const HWND target = TypingTarget(window_);
+    // The commonest key types one unit and erases nothing: it becomes that
+    // character where it stands, without a post.
+    if (count == 0 && text[0] != 0 && text[1] == 0 && target == window_) {
+      PlaceInRecord(message_, target, WM_CHAR, text[0], kTypedUnitKeyData);
+      return;
+    }
+    // A key that types nothing and erases nothing posts nothing.
+    if (count == 0 && text[0] == 0) {
+      TurnIntoNull(message_);
+      return;
+    }
     PostErasures(target, count);
     PostUnits(target, text);
     // Posted messages come before input, so this takes the first one posted
     // above and puts it in place of the key-down being retrieved. Should it
-    // find nothing, the key-down must not reach the application as well.
+    // find nothing (the posts failed), the key-down must not reach the
+    // application as well.
     if (!PeekMessageW(message_, target, kFirstKeyMessage, kLastKeyMessage, PM_REMOVE)) {
       TurnIntoNull(message_);
     }

@@ -23,10 +23,16 @@ namespace {
 using ::testing::ElementsAre;
 
 constexpr LPARAM kBackspaceData = 0xE0001;
+constexpr LPARAM kErasureDownData = kBackspaceData | (LPARAM{1} << 25);
 
 RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
   return {WM_CHAR, unit, data};
 }
+// The three messages of one of the hook's Backspace presses (the loop here
+// calls no TranslateMessage, so no echo follows).
+const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
+const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
+const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureDownData | LPARAM{0xC0000000}};
 RetrievedMessage KeyDown(UINT vk) {
   return {WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16)};
 }
@@ -216,8 +222,8 @@ TEST_F(HookedThread, TranslatedKeysPostBackspacesThenUnits) {
   SwitchTibetanOn(0);
   EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
   EXPECT_THAT(Press('A'), ElementsAre(Char(0x0F84)));
-  EXPECT_THAT(Press('H'),
-              ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43)));
+  EXPECT_THAT(Press('H'), ElementsAre(kErasureDown, kErasureChar, kErasureUp, kErasureDown,
+                                      kErasureChar, kErasureUp, Char(0x0F43)));
   // Enter passes, and empties the syllable: the next h is not an aspirate.
   EXPECT_THAT(Press(VK_RETURN), ElementsAre(KeyDown(VK_RETURN)));
   uint16_t context[kContextCapacity] = {0};
@@ -230,12 +236,12 @@ TEST_F(HookedThread, TranslatedKeysPostBackspacesThenUnits) {
   EXPECT_EQ(Press('H'), alone);
 }
 
-TEST_F(HookedThread, EmptyOutputPostsTheCharacterZero) {
+TEST_F(HookedThread, EmptyOutputPostsOnlyItsErasures) {
   // ACIP: "kh" then "a" erases the open halanta and types nothing.
   SwitchTibetanOn(1);
   Press('K');
   Press('H');
-  EXPECT_THAT(Press('A'), ElementsAre(Char(8, kBackspaceData), Char(0, 0)));
+  EXPECT_THAT(Press('A'), ElementsAre(kErasureDown, kErasureChar, kErasureUp));
 }
 
 TEST_F(HookedThread, AnyKeyboardTypeButOneIsTheDirectLayout) {
@@ -251,7 +257,7 @@ TEST_F(HookedThread, InstallEmptiesTheCallersSyllable) {
   ASSERT_EQ(InstallMsgHook(), 1);  // already installed: only the syllable goes
   const std::vector<RetrievedMessage> h = Press('H');
   ASSERT_FALSE(h.empty());
-  EXPECT_NE(h.front(), Char(8, kBackspaceData));
+  EXPECT_NE(h.front(), kErasureDown);
 }
 
 // A second start is refused while this process holds the hook; when it ends

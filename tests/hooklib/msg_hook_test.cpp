@@ -26,6 +26,7 @@ RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
   return {WM_CHAR, unit, data};
 }
 const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
+const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
 const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureUpData};
 const RetrievedMessage kNull{WM_NULL, 0, 0};
 
@@ -109,37 +110,33 @@ class HookInThisThread : public ::testing::Test {
   std::vector<HWND> windows_;
 };
 
-TEST_F(HookInThisThread, EditControlGetsBackspaceCharacters) {
-  HWND edit = Control(L"Edit");
-  PressInto(edit, 'G');
-  PressInto(edit, 'A');
-  EXPECT_THAT(PressInto(edit, 'H'),
-              ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43),
-                          RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
-  EXPECT_EQ(TextOf(edit), u"\u0F43");
+// Every control gets the same whole Backspace press for each erasure and
+// erases once: the Edit control on the WM_CHAR 8, RichEdit on the key-down.
+// TranslateMessage turns each Backspace key-down into a WM_CHAR 8 at the back
+// of the queue, after the text: it arrives as WM_NULL.
+TEST_F(HookInThisThread, EveryControlErasesOnceFromTheSameBackspacePress) {
+  for (const wchar_t* class_name : {L"Edit", L"RichEdit20W"}) {
+    HWND control = Control(class_name);
+    PressInto(control, 'G');
+    PressInto(control, 'A');
+    EXPECT_THAT(PressInto(control, 'H'),
+                ElementsAre(kErasureDown, kErasureChar, kErasureUp, kErasureDown, kErasureChar,
+                            kErasureUp, Char(0x0F43), kNull, kNull,
+                            RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
+    EXPECT_EQ(TextOf(control), u"\u0F43");
+    PressInto(control, VK_RETURN);  // the next control starts a syllable of its own
+  }
 }
 
-TEST_F(HookInThisThread, RichEditGetsBackspaceKeysAndTheirEchoIsDropped) {
-  HWND rich = Control(L"RichEdit20W");
-  PressInto(rich, 'G');
-  PressInto(rich, 'A');
-  // TranslateMessage turns each Backspace key-down into a WM_CHAR 8 at the
-  // back of the queue, after the text: it arrives as WM_NULL.
-  EXPECT_THAT(PressInto(rich, 'H'),
-              ElementsAre(kErasureDown, kErasureUp, kErasureDown, kErasureUp, Char(0x0F43), kNull,
-                          kNull, RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
-  EXPECT_EQ(TextOf(rich), u"\u0F43");
-}
-
-TEST_F(HookInThisThread, OwnErasuresKeepTheSyllable) {
+TEST_F(HookInThisThread, OwnErasuresKeepTheSyllableAndAnEmptyOutputPostsNothingMore) {
   // ACIP: k, h (erases the KA and its halanta), a (erases the halanta of KHA,
-  // which the syllable must still hold).
+  // which the syllable must still hold, and types nothing).
   SetKbdType(1);
   HWND rich = Control(L"RichEdit20W");
   PressInto(rich, 'K');
   PressInto(rich, 'H');
   EXPECT_THAT(PressInto(rich, 'A'),
-              ElementsAre(kErasureDown, kErasureUp, Char(0, 0), kNull,
+              ElementsAre(kErasureDown, kErasureChar, kErasureUp, kNull,
                           RetrievedMessage{WM_KEYUP, 'A', KeyData('A', false)}));
   EXPECT_EQ(TextOf(rich), u"\u0F41");
 }
@@ -187,7 +184,7 @@ LRESULT CALLBACK StaleWindowHook(int code, WPARAM removal, LPARAM message) {
   return CallNextHookEx(nullptr, code, removal, message);
 }
 
-TEST_F(HookInThisThread, KeyThatCannotBeReplacedBecomesNull) {
+TEST_F(HookInThisThread, KeyForAWindowThatIsGoneTypesNothingAnywhere) {
   HWND edit = Control(L"Edit");
   stale_window =
       CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
@@ -196,10 +193,10 @@ TEST_F(HookInThisThread, KeyThatCannotBeReplacedBecomesNull) {
   ASSERT_NE(hook, nullptr);
   const std::vector<RetrievedMessage> retrieved = PressInto(edit, 'G');
   UnhookWindowsHookEx(hook);
-  // Nothing could be posted to the window, nor taken in the key's place: the
-  // application gets neither the Tibetan letter nor the Latin one.
+  // The Tibetan letter takes the key's place, addressed to the window that is
+  // gone: the application gets neither it nor the Latin letter.
   ASSERT_FALSE(retrieved.empty());
-  EXPECT_EQ(retrieved.front(), kNull);
+  EXPECT_NE(retrieved.front().message, static_cast<UINT>(WM_KEYDOWN));
   EXPECT_EQ(TextOf(edit), u"");
 }
 

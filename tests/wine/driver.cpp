@@ -273,10 +273,19 @@ bool TypeAndWait(HWND edit, const std::function<std::u16string()>& text, char c,
   const std::u16string before = model.host().text;
   model.Press(*stroke, std::string(1, c));
   const std::u16string& after = model.host().text;
+  // A key that leaves the text as it was may still erase and retype: each
+  // erasure is a Backspace press of three messages and the echo of its
+  // key-down, each unit one message. An editor also takes sent messages in
+  // its own nested peeks, so the round trips are a floor, and a pause more
+  // lets it finish.
+  const int messages =
+      static_cast<int>(4 * model.host().last_count + model.host().last_output.size()) + 3;
   PressKey({static_cast<WORD>(stroke->virtual_key), stroke->shift, false}, [&] {
     if (after != before) {
       WaitUntil([&] { return text() == after; }, timeout_ms);
     } else {
+      DrainQueued(edit, messages);
+      Sleep(50);
       DrainQueued(edit, 3);
     }
   });
@@ -349,9 +358,25 @@ bool WordPad::Close(DWORD timeout_ms) {
   return CloseEditor(&app, &edit, timeout_ms);
 }
 
-bool RecordingTarget::Start(DWORD timeout_ms) {
-  if (!StartApp(L"\"" + ExeDirectory() + L"varnex-target.exe\"", L"VarnexTarget", timeout_ms,
-                &app)) {
+const char* NameOf(EditorRule rule) {
+  switch (rule) {
+    case EditorRule::CharErasing:
+      return "char-erasing";
+    case EditorRule::KeyErasing:
+      return "key-erasing";
+    case EditorRule::Scintilla:
+      return "scintilla";
+  }
+  return "";
+}
+
+bool RecordingTarget::Start(DWORD timeout_ms, EditorRule rule) {
+  static const wchar_t* const kClasses[] = {L"VarnexTarget", L"VarnexKeyErasingEditor",
+                                            L"VarnexScintillaEditor"};
+  const char* name = NameOf(rule);
+  const std::wstring argument(name, name + std::char_traits<char>::length(name));
+  if (!StartApp(L"\"" + ExeDirectory() + L"varnex-target.exe\" " + argument,
+                kClasses[static_cast<int>(rule)], timeout_ms, &app)) {
     return false;
   }
   text = FindWindowExW(app.window, nullptr, L"VarnexTargetReadout", L"text");
@@ -423,9 +448,8 @@ std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
   const int sends = host.send_calls;
   model.Press(*stroke, std::string(1, c));
   if (host.send_calls != sends) {
-    for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, 0xE0001});
+    for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, kErasureCharacterData});
     for (char16_t unit : host.last_output) expected->push_back({unit, 1});
-    if (host.last_output.empty()) expected->push_back({0, 0});
   } else {
     const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
     expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16)});

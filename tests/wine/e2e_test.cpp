@@ -1,8 +1,10 @@
 // End to end under Wine: the hook from Varnex.dll is installed (by this
 // process; in the 32-bit build, from Varnex32.dll by the manager's helper
 // VarnexHelper32.exe, and the applications are 32-bit), real applications
-// are started (the project's recording target, Wine's notepad with its Edit
-// control and Wine's WordPad with its RichEdit control), Tibetan input is
+// are started (the project's recording target, which also stands for
+// editors that erase on the Backspace key-down and for Scintilla's rule,
+// Wine's notepad with its Edit control and Wine's WordPad with its RichEdit
+// control), Tibetan input is
 // switched on by pressing the activation key in them and keys are typed with
 // SendInput. What arrives must be what the editor model of
 // tools/typist.h (the model behind varnex-type) gives for the same keys.
@@ -10,11 +12,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/typing_streams.h"
 #include "engine/translator.h"
 #include "tests/wine/driver.h"
 #include "tests/wine/helper_driver.h"
@@ -119,13 +123,15 @@ class EndToEnd : public ::testing::Test {
 
   // Runs the steps in the target with Tibetan input switched on, and the
   // same steps through the editor model; compares text and WM_CHARs.
-  void TypeIntoTarget(int32_t kbd_type, const std::vector<Step>& steps) {
+  void TypeIntoTarget(int32_t kbd_type, const std::vector<Step>& steps,
+                      EditorRule rule = EditorRule::CharErasing) {
+    SCOPED_TRACE(NameOf(rule));
     RecordingTarget target;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(activation_key_, hook_.ByPass, 1, kTimeoutMs));
       EXPECT_TRUE(target.Close(kTimeoutMs));
     });
-    ASSERT_TRUE(target.Start(kTimeoutMs));
+    ASSERT_TRUE(target.Start(kTimeoutMs, rule));
     hook_.SetKbdType(kbd_type);
     ASSERT_TRUE(SwitchTibetanInput(activation_key_, hook_.ByPass, 0, kTimeoutMs));
     ASSERT_TRUE(target.Settle(kTimeoutMs));
@@ -194,6 +200,13 @@ class EndToEnd : public ::testing::Test {
     std::u16string shown = target.Text();
     EXPECT_EQ(Hex(shown), Hex(model.host().text));
     EXPECT_EQ(Describe(target.Log()), Describe(expected));
+    // Scintilla's rule shows an inserted control character as its stand-in.
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](char16_t c) {
+                              return (c < 0x20 && c != u'\n') || (c >= 0x2400 && c <= 0x2421);
+                            }),
+              0)
+        << Hex(shown);
   }
 
   // Types keys into an editor (Notepad or WordPad), waiting after each key
@@ -310,13 +323,23 @@ TEST_F(EndToEnd, ActivationKeyCanBeSwitched) {
   hook_.SetActivationKey(0);
 }
 
-// The same keys go to every editor.
-constexpr const char* kJolaKeys = "bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA";
-constexpr const char* kAcipKeys = "b-kra shis b-de leg-s,\nkha rnying k'i ";
+// The start of the benchmark prose of a layout: some 150 keys of its first
+// paragraph, Enter, some 80 of the second, each part ending at a word.
+std::string ProseKeys(const char* prose) {
+  const std::string text = prose;
+  const size_t second = text.find('\n') + 1;
+  return text.substr(0, text.find(' ', 150)) + "\n" +
+         text.substr(second, text.find(' ', second + 80) - second);
+}
+
+// The same keys go to every editor: prose, then stacks, aspirates, long
+// vowels and Shift. Growing tokens, and letters stacked once their vowel
+// comes, erase what the earlier keys typed.
+const std::string kJolaKeys = ProseKeys(kJolaProse) + " bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA";
+const std::string kAcipKeys = ProseKeys(kAcipProse) + " b-kra shis TA skSH leg-s,\nkha rnying k'i ";
+const std::string kEwtsKeys =
+    ProseKeys(kEwtsProse) + " bkra shis k+Sha bsgrubs\nrgya mtsho 'phrin las ";
 constexpr const char* kLatinKeys = "bk. Sis bde legs/ gah";
-// Growing tokens, and letters stacked once their vowel comes, erase what the
-// earlier keys typed.
-constexpr const char* kEwtsKeys = "bkra shis bde legs/ bsgrubs\nrgya mtsho 'phrin las ";
 
 TEST_F(EndToEnd, NotepadShowsJolaText) {
   TypeIntoEditor<Notepad>(kJola, kJolaKeys, 0);
@@ -334,7 +357,7 @@ TEST_F(EndToEnd, NotepadShowsLatinLettersWhileTheLightIsOff) {
   TypeIntoEditor<Notepad>(kJola, kLatinKeys, 1);
 }
 
-// A RichEdit control drops WM_CHAR 8: its erasures go as Backspace keys.
+// A RichEdit control drops WM_CHAR 8 and erases on the Backspace key-down.
 TEST_F(EndToEnd, WordPadShowsJolaText) {
   TypeIntoEditor<WordPad>(kJola, kJolaKeys, 0);
 }
@@ -349,6 +372,29 @@ TEST_F(EndToEnd, WordPadShowsEwtsText) {
 
 TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
   TypeIntoEditor<WordPad>(kJola, kLatinKeys, 1);
+}
+
+// Editors whose window class the library cannot know, each erasing by the
+// rule of a family of real editors.
+TEST_F(EndToEnd, CharErasingEditorShowsTheProseOfEveryLayout) {
+  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::CharErasing);
+}
+
+TEST_F(EndToEnd, KeyErasingEditorShowsTheProseOfEveryLayout) {
+  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::KeyErasing);
+}
+
+// Scintilla inserts a control character when the last key-down was not
+// consumed; while Tibetan is on, the only key-downs it sees besides the
+// hook's Backspace are Shift and the like, which it does not consume.
+TEST_F(EndToEnd, ScintillaRuleEditorShowsTheProseOfEveryLayout) {
+  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::Scintilla);
 }
 
 TEST_F(EndToEnd, StoppedWordPadGetsKeysTypedMeanwhileInOrder) {
