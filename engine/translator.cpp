@@ -39,10 +39,31 @@ constexpr uint64_t ContextResetMask() {
   return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
 }
 
+// Whether a keyboard type stands for the Latin letters on the keys (the
+// transliterations) rather than for their positions, by KbdType.
+constexpr bool kFollowsLetters[] = {false, true, true};  // JOLA, ACIP, EWTS
+
+struct ComposerKey {
+  uint32_t scan_code;
+  bool shift;
+};
+
+[[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
+                                                        const TranslatorSettings& settings) {
+  const auto type = static_cast<uint32_t>(settings.kbd_type);
+  if (event.letter_scan_code == KeyEvent::kSameKey || type >= std::size(kFollowsLetters) ||
+      !kFollowsLetters[type]) {
+    return {event.scan_code, event.shift_down};
+  }
+  return {event.letter_scan_code, event.letter_shift};
+}
+
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
                                                   const TranslatorSettings& settings) {
-  return settings.bypass == 0 && !event.control_down && !event.extended &&
-         KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
+  if (settings.bypass != 0 || event.control_down || event.extended) return false;
+  if (event.target != KeyEvent::Target::Text) return false;
+  const ComposerKey key = ComposerKeyOf(event, settings);
+  return KeyToAscii(key.shift ? 1 : 0, key.scan_code) != 0;
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
@@ -61,6 +82,12 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
     host.ToggleActivation();
     return HookVerdict::PassOn;
   }
+  // Keys in a menu and on buttons are no text. A button ends the syllable as
+  // a click would; a menu leaves it to the text it came from.
+  if (event.target != KeyEvent::Target::Text) {
+    if (event.target == KeyEvent::Target::Button) ResetSyllableContext();
+    return HookVerdict::PassOn;
+  }
   if (!IsTranslatable(event, settings)) {
     if (IsContextResetKey(event.virtual_key)) ResetSyllableContext();
     return HookVerdict::PassOn;
@@ -71,14 +98,15 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
 
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
-  const int32_t shift = event.shift_down ? 1 : 0;
+  const ComposerKey key = ComposerKeyOf(event, settings);
+  const int32_t shift = key.shift ? 1 : 0;
   Composer* compose = ConvertToJola;
   if (settings.kbd_type == 1) {
     compose = ConvertToAcip;
   } else if (settings.kbd_type == 2) {
     compose = ConvertToEwts;
   }
-  compose(shift, event.scan_code, SyllableContext, output, &count);
+  compose(shift, key.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;

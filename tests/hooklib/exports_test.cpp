@@ -41,12 +41,15 @@ RetrievedMessage KeyUp(UINT vk) {
           static_cast<LPARAM>(1 | (MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | 0xC0000000u)};
 }
 
-// One key press; the messages retrieved for its key-down (the key-up leaves
-// the retrieved key-up in place when nothing is waiting).
+const RetrievedMessage kNull{WM_NULL, 0, 0};
+
+// One key press; the messages retrieved for its key-down. The key-up of a key
+// that passed passes too; that of a translated key becomes WM_NULL.
 std::vector<RetrievedMessage> Press(UINT vk) {
   std::vector<RetrievedMessage> down = PostKey(vk, true);
   const std::vector<RetrievedMessage> up = PostKey(vk, false);
-  EXPECT_THAT(up, ElementsAre(KeyUp(vk)));
+  const bool passed = !down.empty() && down.front() == KeyDown(vk);
+  EXPECT_THAT(up, ElementsAre(passed ? KeyUp(vk) : kNull));
   return down;
 }
 

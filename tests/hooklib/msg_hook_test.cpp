@@ -121,8 +121,7 @@ TEST_F(HookInThisThread, EveryControlErasesOnceFromTheSameBackspacePress) {
     PressInto(control, 'A');
     EXPECT_THAT(PressInto(control, 'H'),
                 ElementsAre(kErasureDown, kErasureChar, kErasureUp, kErasureDown, kErasureChar,
-                            kErasureUp, Char(0x0F43), kNull, kNull,
-                            RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
+                            kErasureUp, Char(0x0F43), kNull, kNull, kNull));
     EXPECT_EQ(TextOf(control), u"\u0F43");
     PressInto(control, VK_RETURN);  // the next control starts a syllable of its own
   }
@@ -136,8 +135,7 @@ TEST_F(HookInThisThread, OwnErasuresKeepTheSyllableAndAnEmptyOutputPostsNothingM
   PressInto(rich, 'K');
   PressInto(rich, 'H');
   EXPECT_THAT(PressInto(rich, 'A'),
-              ElementsAre(kErasureDown, kErasureChar, kErasureUp, kNull,
-                          RetrievedMessage{WM_KEYUP, 'A', KeyData('A', false)}));
+              ElementsAre(kErasureDown, kErasureChar, kErasureUp, kNull, kNull));
   EXPECT_EQ(TextOf(rich), u"\u0F41");
 }
 

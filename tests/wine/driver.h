@@ -70,6 +70,7 @@ struct InjectedKey {
   bool shift = false;
   bool control = false;
   bool extended = false;  // KEYEVENTF_EXTENDEDKEY: the numeric keypad's / and Enter
+  bool alt = false;
 };
 
 // Presses and releases key with its modifiers held around it, all in one
@@ -89,6 +90,8 @@ bool LockLightCounted(WORD virtual_key);
 
 // A left click in the middle of window's client area.
 void ClickInWindow(HWND window);
+// The inputs of a left click at a point of window's client area.
+void AppendClick(HWND window, POINT client_point, std::vector<INPUT>* inputs);
 
 // WM_GETTEXT of any window, in any process (the system copies the text).
 std::u16string ReadWindowText(HWND window);
@@ -157,6 +160,8 @@ struct RecordingTarget {
   bool Start(DWORD timeout_ms, EditorRule rule = EditorRule::CharErasing);
   // F12 key-downs (0), left-button presses (1), WM_CHARs (2) received so far.
   LRESULT Count(WPARAM what) const;
+  // How often File > Open of its menu bar ran.
+  LRESULT OpenCommands() const { return Count(4); }
   // Makes its thread sleep for milliseconds before it retrieves its next
   // message (a busy application); returns at once.
   void Pause(DWORD milliseconds) const;
@@ -178,6 +183,11 @@ inline constexpr uint32_t kErasureCharacterData = 0xE0001 | (1u << 26);
 // Returns the key; empty when no key types c.
 std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
                                               std::vector<RecordingTarget::CharRecord>* expected);
+
+// The same for a key stroke given as it is; label names it in the model, and
+// its first character is what the application receives when the key passes.
+void PressInModel(varnex::Typist& model, const varnex::KeyStroke& stroke, const std::string& label,
+                  std::vector<RecordingTarget::CharRecord>* expected);
 
 // "uuuu:data" for each record, space separated: a failing comparison of two
 // logs then shows the characters and their key data.

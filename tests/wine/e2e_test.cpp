@@ -418,4 +418,237 @@ TEST_F(EndToEnd, KeypadKeysPassAndKeepTheSyllable) {
   TypeIntoTarget(kJola, {Keys("ga"), KeypadKey(VK_DIVIDE), Keys("h/")});
 }
 
+// The menu-loop flags of the thread of a window.
+bool InMenu(HWND window) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) &&
+         (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+}
+
+HWND FocusOfThread(HWND window) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)) return nullptr;
+  return gui.hwndFocus;
+}
+
+// Alt+F opens the target's File menu, o runs Open: the menu gets the Latin
+// letter, and the syllable typed before the menu goes on after it (k, then
+// h after the menu, is KHA).
+TEST_F(EndToEnd, KeysInAMenuRunItsCommandAndKeepTheSyllable) {
+  RecordingTarget target;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(target.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(target.Settle(kTimeoutMs));
+  Typist model(kEwts);
+  std::vector<CharRecord> expected;
+  const auto type = [&](char c) {
+    ASSERT_TRUE(PressInModel(model, c, &expected));
+    PressKey(InjectedFor(c), [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
+  };
+
+  type('k');
+  PressKey({'F', false, false, false, true}, [] {});
+  ASSERT_TRUE(WaitUntil([&] { return InMenu(target.app.window); }, kTimeoutMs));
+  PressKey({'O', false, false, false, false}, [] {});
+  ASSERT_TRUE(WaitUntil([&] { return target.OpenCommands() == 1; }, kTimeoutMs));
+  ASSERT_TRUE(WaitUntil([&] { return !InMenu(target.app.window); }, kTimeoutMs));
+  type('h');
+
+  EXPECT_EQ(Hex(target.Text()), Hex(u"\u0F41"));
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+  EXPECT_EQ(Describe(target.Log()), Describe(expected));
+}
+
+// Wine's Find dialog (comdlg32), from notepad: Space presses the focused
+// check box or push button, a letter reaches the dialog's mnemonics, and a
+// key on a button ends the syllable.
+TEST_F(EndToEnd, SpaceAndMnemonicLettersPressTheButtonsOfADialog) {
+  Notepad notepad;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(notepad.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+
+  PressKey({'F', false, true}, [] {});  // Control passes: Search > Find
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        dialog = FindProcessWindow(notepad.app.pid, L"#32770");
+        return dialog != nullptr;
+      },
+      kTimeoutMs));
+  HWND find_what = GetDlgItem(dialog, 0x480);   // edt1
+  HWND up = GetDlgItem(dialog, 0x420);          // rad1, "&Up"
+  HWND match_case = GetDlgItem(dialog, 0x411);  // chx2, "Match &case"
+  HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  ASSERT_TRUE(find_what && up && match_case && cancel);
+  const auto focus_on = [&](HWND control) {
+    PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    return WaitUntil([&] { return FocusOfThread(dialog) == control; }, kTimeoutMs);
+  };
+  const auto checked = [](HWND box) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+    return state == BST_CHECKED;
+  };
+  const auto text_is = [&](const std::u16string& text) {
+    return WaitUntil([&] { return ReadWindowText(find_what) == text; }, kTimeoutMs);
+  };
+
+  ASSERT_TRUE(focus_on(find_what));
+  PressKey({'K'}, [] {});
+  ASSERT_TRUE(text_is(u"\u0F40"));  // KA: the find box takes Tibetan
+
+  ASSERT_TRUE(focus_on(match_case));
+  ASSERT_FALSE(checked(match_case));
+  PressKey({VK_SPACE}, [] {});
+  EXPECT_TRUE(WaitUntil([&] { return checked(match_case); }, kTimeoutMs));
+  ASSERT_FALSE(checked(up));
+  PressKey({'U'}, [] {});
+  EXPECT_TRUE(WaitUntil([&] { return checked(up); }, kTimeoutMs));
+
+  // Back in the find box (its text selected), h starts a syllable of its own:
+  // HA, not KHA.
+  ASSERT_TRUE(focus_on(find_what));
+  PressKey({'H'}, [] {});
+  EXPECT_TRUE(text_is(u"\u0F67")) << Hex(ReadWindowText(find_what));
+
+  ASSERT_TRUE(focus_on(cancel));
+  PressKey({VK_SPACE}, [] {});
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, kTimeoutMs));
+}
+
+// k, a click at the start of the text and g, typed while notepad is stopped:
+// each lands where it would without the hook, g at the click.
+TEST_F(EndToEnd, ClickBetweenKeysOfABusyEditorKeepsItsPlace) {
+  Notepad notepad;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(notepad.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(notepad.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"XYZ"),
+                      SMTO_ABORTIFHUNG, 2000, &result);
+  SendMessageTimeoutW(notepad.edit, EM_SETSEL, 3, 3, SMTO_ABORTIFHUNG, 2000, &result);
+
+  std::vector<INPUT> run;
+  AppendKeyPress({'K'}, &run);
+  AppendClick(notepad.edit, {1, 2}, &run);
+  AppendKeyPress({'G'}, &run);
+  HANDLE thread =
+      OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(notepad.edit, nullptr));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  const UINT sent = SendInput(static_cast<UINT>(run.size()), run.data(), sizeof(INPUT));
+  ResumeThread(thread);
+  CloseHandle(thread);
+  ASSERT_EQ(sent, run.size());
+  const std::u16string wanted = u"\u0F42XYZ\u0F40";
+  WaitUntil([&] { return notepad.Text() == wanted; }, kTimeoutMs);
+  EXPECT_EQ(Hex(notepad.Text()), Hex(wanted));
+}
+
+// Keys that a program posts (with PostMessage, not as input) into a target
+// that is busy: every key Tibetan, each key's output whole and in order.
+TEST_F(EndToEnd, KeysPostedIntoABusyTargetAreAllTypedInOrder) {
+  RecordingTarget target;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(target.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(target.Settle(kTimeoutMs));
+  Typist model(kEwts);
+  std::vector<CharRecord> expected;
+  target.Pause(kBusyMs);
+  // Posted keys change no key state: the keys need no Shift.
+  for (char c : std::string("ka bsgrubs rgya mtsho 'phrin las ")) {
+    const std::optional<KeyStroke> stroke = PressInModel(model, c, &expected);
+    ASSERT_TRUE(stroke && !stroke->shift) << c;
+    const LPARAM data =
+        1 | (static_cast<LPARAM>(ScanOf(static_cast<WORD>(stroke->virtual_key))) << 16);
+    PostMessageW(target.app.window, WM_KEYDOWN, stroke->virtual_key, data);
+    PostMessageW(target.app.window, WM_KEYUP, stroke->virtual_key,
+                 data | static_cast<LPARAM>(0xC0000000u));
+  }
+  ASSERT_TRUE(target.Settle(kTimeoutMs + kBusyMs));
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+  EXPECT_EQ(Describe(target.Log()), Describe(expected));
+}
+
+// Runs where the test bed's display has a German or French keyboard
+// (tests/wine/run_with_keyboard_layout.sh sets VARNEX_XKB_LAYOUT): the keys
+// are pressed by the letters on them. ACIP and EWTS type those letters; JOLA
+// types by the keys' positions, as on a US keyboard.
+TEST_F(EndToEnd, KeyboardLayoutLettersForTransliterationsPositionsForJola) {
+  char layout[16] = {};
+  if (GetEnvironmentVariableA("VARNEX_XKB_LAYOUT", layout, sizeof layout) == 0) {
+    GTEST_SKIP() << "runs with a German or French keyboard on the display";
+  }
+  const std::string name = layout;
+  ASSERT_TRUE(name == "de" || name == "fr") << name;
+  // The layout is in force: on German keyboards Y and Z swap places, on
+  // French ones A and Q.
+  if (name == "de") {
+    ASSERT_EQ(ScanOf('Z'), 0x15u);
+  } else {
+    ASSERT_EQ(ScanOf('A'), 0x10u);
+  }
+  struct Case {
+    int32_t kbd_type;
+    const char* letters;
+  };
+  for (const Case& c : {Case{kEwts, "ya za wa ma g.yag 'dzam/ "},
+                        Case{kAcip, "ya za wa ma g-yag '-dzam, "}, Case{kJola, "yazqwm"}}) {
+    SCOPED_TRACE(c.letters);
+    RecordingTarget target;
+    AtExit cleanup([&] {
+      EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+      EXPECT_TRUE(target.Close(kTimeoutMs));
+    });
+    ASSERT_TRUE(target.Start(kTimeoutMs));
+    hook_.SetKbdType(c.kbd_type);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
+    Typist model(c.kbd_type);
+    std::vector<CharRecord> expected;
+    for (const char* p = c.letters; *p != 0; ++p) {
+      const SHORT found = VkKeyScanW(static_cast<wchar_t>(*p));
+      ASSERT_NE(found, -1) << *p;
+      ASSERT_LE((found >> 8) & 0xFF, 1) << *p;
+      const WORD vk = static_cast<WORD>(found & 0xFF);
+      const bool shift = ((found >> 8) & 1) != 0;
+      KeyStroke stroke;
+      if (c.kbd_type == kJola) {
+        const UINT scan = ScanOf(vk);
+        stroke = {UsVirtualKey(scan), scan, shift};
+      } else {
+        stroke = *KeyForCharacter(static_cast<unsigned char>(*p));
+      }
+      PressInModel(model, stroke, std::string(1, *p), &expected);
+      PressKey({vk, shift}, [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << *p; });
+    }
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
+    EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+    EXPECT_EQ(Describe(target.Log()), Describe(expected));
+  }
+}
+
 }  // namespace

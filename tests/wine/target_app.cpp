@@ -23,7 +23,8 @@
 //     returns how many F12 key-downs, left-button presses and WM_CHARs the
 //     window has received (F12 is a marker key that tests press to know that
 //     everything before it has been retrieved); with wParam 3 the number of
-//     WM_CHARs that reached the window of the second thread (below);
+//     WM_CHARs that reached the window of the second thread (below); with
+//     wParam 4 how often the command File > Open of its menu bar ran;
 //   - the registered message "VarnexTargetSleep", posted with wParam N, makes
 //     the thread sleep N ms: a busy application, with input piling up;
 //   - the registered message "VarnexTargetFocus", sent with wParam 0, takes
@@ -48,6 +49,8 @@ std::wstring log_text;
 LRESULT marker_keys = 0;
 LRESULT left_presses = 0;
 LRESULT characters = 0;
+LRESULT open_commands = 0;
+constexpr UINT kOpenCommand = 101;
 UINT count_message = 0;
 UINT sleep_message = 0;
 UINT focus_message = 0;
@@ -158,6 +161,8 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         return left_presses;
       case 2:
         return characters;
+      case 4:
+        return open_commands;
       default:
         return InterlockedCompareExchange(&other_characters, 0, 0);
     }
@@ -197,6 +202,9 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       return 0;
     case WM_LBUTTONDOWN:
       ++left_presses;
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wparam) == kOpenCommand) ++open_commands;
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE && !focus_moved) SetFocus(window);
@@ -244,8 +252,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     return 1;
   }
 
+  HMENU file = CreatePopupMenu();
+  AppendMenuW(file, MF_STRING, kOpenCommand, L"&Open");
+  HMENU bar = CreateMenu();
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
   HWND window = CreateWindowExW(0, class_name, L"Varnex target", WS_OVERLAPPEDWINDOW, 100, 100, 400,
-                                300, nullptr, nullptr, instance, nullptr);
+                                300, nullptr, bar, instance, nullptr);
   if (window == nullptr) return 1;
   // Hidden children: they answer WM_GETTEXT but never take clicks or focus.
   text_window = CreateWindowExW(0, L"VarnexTargetReadout", L"text", WS_CHILD, 0, 0, 1, 1, window,
