@@ -480,14 +480,21 @@ TEST_F(EndToEnd, SpaceAndMnemonicLettersPressTheButtonsOfADialog) {
   hook_.SetKbdType(kEwts);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
 
-  PressKey({'F', false, true}, [] {});  // Control passes: Search > Find
+  // Control passes: Ctrl+F is Search > Find. A notepad that has just started
+  // may miss the first press.
+  ASSERT_TRUE(
+      WaitUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }, kTimeoutMs));
   HWND dialog = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        dialog = FindProcessWindow(notepad.app.pid, L"#32770");
-        return dialog != nullptr;
-      },
-      kTimeoutMs));
+  for (int press = 0; press < 3 && dialog == nullptr; ++press) {
+    PressKey({'F', false, true}, [] {});
+    WaitUntil(
+        [&] {
+          dialog = FindProcessWindow(notepad.app.pid, L"#32770");
+          return dialog != nullptr;
+        },
+        kTimeoutMs / 3);
+  }
+  ASSERT_NE(dialog, nullptr);
   HWND find_what = GetDlgItem(dialog, 0x480);   // edt1
   HWND up = GetDlgItem(dialog, 0x420);          // rad1, "&Up"
   HWND match_case = GetDlgItem(dialog, 0x411);  // chx2, "Match &case"
