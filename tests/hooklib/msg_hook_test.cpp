@@ -139,6 +139,27 @@ TEST_F(HookInThisThread, OwnErasuresKeepTheSyllableAndAnEmptyOutputPostsNothingM
   EXPECT_EQ(TextOf(rich), u"\u0F41");
 }
 
+// A program that posts keys faster than the loop retrieves them: the keys
+// wait ahead of everything the hook posts, yet each key's output stays whole
+// and in order, as when the keys come one at a time.
+TEST_F(HookInThisThread, KeysPostedAllAtOnceTypeWhatTheyTypeOneAtATime) {
+  const UINT keys[] = {'G', 'A', 'H', 'I', VK_SPACE, 'K', 'A', 'H', 'U', 'S', 'A', 'H'};
+  for (const wchar_t* class_name : {L"Edit", L"RichEdit20W"}) {
+    HWND one_at_a_time = Control(class_name);
+    HWND all_at_once = Control(class_name);
+    for (UINT vk : keys) PressInto(one_at_a_time, vk);
+    ASSERT_EQ(InstallMsgHook(), 1);  // already installed: a fresh syllable
+    for (UINT vk : keys) {
+      PostMessageW(all_at_once, WM_KEYDOWN, vk, KeyData(vk, true));
+      PostMessageW(all_at_once, WM_KEYUP, vk, KeyData(vk, false));
+    }
+    RunLoop();
+    EXPECT_EQ(TextOf(all_at_once), TextOf(one_at_a_time));
+    EXPECT_GT(TextOf(one_at_a_time).size(), 6u);
+    ASSERT_EQ(InstallMsgHook(), 1);
+  }
+}
+
 TEST_F(HookInThisThread, ShiftAndControlComeFromTheThreadsKeyState) {
   // SetKeyboardState changes what GetKeyState reads in this thread, not the
   // physical state that GetAsyncKeyState reads.
