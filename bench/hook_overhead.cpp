@@ -11,10 +11,15 @@
 //    load's changes from one second to the next.
 // 2. Key messages: key-down and key-up posted one keystroke at a time and
 //    run through the loop with TranslateMessage; with Varnex's hook and
-//    Tibetan input on, each is translated (the ACIP prose, ACIP layout).
+//    Tibetan input on, each is translated. The prose of each keyboard type
+//    (JOLA, ACIP, EWTS) in turn, typed with that type.
 // 3. Latency: a key press injected with SendInput into this process's window
-//    until the last character it gives arrives, with and without the hook.
-// Prints the medians over the rounds and the ratios of the medians.
+//    until the last character it gives arrives, with and without the hook
+//    (the ACIP prose).
+// Prints the medians over the rounds and the ratios of the medians, and
+// last one line per figure for scripts: "ratio ordinary: R", "ratio keys
+// jola: R" (acip, ewts), each Varnex / pass-through, and "latency ratio: R",
+// Varnex / no hook.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,7 +37,7 @@ namespace {
 
 constexpr int kNonKeyMessagesPerRound = 50000;
 constexpr int kNonKeyBatch = 5000;
-constexpr int kKeystrokesPerRound = 3000;
+constexpr int kKeystrokesPerRound = 2000;  // per keyboard type
 constexpr int kLatencyPressesPerRound = 40;
 constexpr UINT kBenchMessage = WM_APP + 1;
 
@@ -249,62 +254,81 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The ACIP prose needs no Shift, which the hook reads from the physical
-  // keyboard: posted and injected keys then type what the model types.
-  const std::vector<KeyStroke> keys = [] {
-    std::vector<KeyStroke> result;
-    for (const char* c = kAcipProse; *c != 0; ++c) {
+  // The hook reads Shift from the thread's key state, which posted keys do
+  // not change: the streams leave out the shifted keys (and Enter), and the
+  // model types the same streams.
+  struct Layout {
+    const char* name;
+    int32_t kbd_type;
+    const char* prose;
+    std::vector<KeyStroke> keys;
+  };
+  Layout layouts[] = {
+      {"jola", 0, kJolaProse, {}}, {"acip", 1, kAcipProse, {}}, {"ewts", 2, kEwtsProse, {}}};
+  constexpr int kLatencyLayout = 1;  // ACIP
+  for (Layout& layout : layouts) {
+    for (const char* c = layout.prose; *c != 0; ++c) {
       const std::optional<KeyStroke> key = KeyForCharacter(static_cast<unsigned char>(*c));
-      if (key && !key->shift && key->virtual_key != kVkEnter) result.push_back(*key);
+      if (key && !key->shift && key->virtual_key != kVkEnter) layout.keys.push_back(*key);
     }
-    return result;
-  }();
+  }
   // Characters that each key gives: one without the hook; with it, what the
-  // editor model says the hook posts (backspaces, then the text or a 0).
-  std::vector<int> plain_characters(keys.size(), 1);
+  // editor model says the hook posts (a WM_CHAR 8 for each erasure, then the
+  // text). Keys that give none with the hook are left out of the latency.
+  std::vector<KeyStroke> latency_keys;
+  std::vector<int> plain_characters;
   std::vector<int> hooked_characters;
   {
-    Typist model(1);
-    for (const KeyStroke& key : keys) {
+    Typist model(layouts[kLatencyLayout].kbd_type);
+    for (const KeyStroke& key : layouts[kLatencyLayout].keys) {
       const TraceStep step = model.Press(key, "");
-      hooked_characters.push_back(
-          static_cast<int>(step.backspaces + std::max<size_t>(1, step.output.size())));
+      const int given = static_cast<int>(step.backspaces + step.output.size());
+      if (given == 0) continue;
+      latency_keys.push_back(key);
+      plain_characters.push_back(1);
+      hooked_characters.push_back(given);
     }
   }
 
-  const auto set_up = [](Config config) {
+  const auto set_up = [](Config config, int32_t kbd_type) {
     if (!Install(config)) {
       std::fprintf(stderr, "cannot install the %s\n", kConfigNames[config]);
       std::exit(1);
     }
-    if (config == kVarnex && !TibetanInputOn(1)) {
+    if (config == kVarnex && !TibetanInputOn(kbd_type)) {
       std::fprintf(stderr, "Tibetan input did not come on\n");
       std::exit(1);
     }
   };
-  std::vector<double> nonkey[kConfigs], keystrokes[kConfigs], latency[2];
+  constexpr int kLayouts = 3;
+  std::vector<double> nonkey[kConfigs], keystrokes[kLayouts][kConfigs], latency[2];
   for (int round = 0; round < rounds; ++round) {
     double nonkey_seconds[kConfigs] = {};
     for (int batch = 0; batch < kNonKeyMessagesPerRound / kNonKeyBatch; ++batch) {
       for (int k = 0; k < kConfigs; ++k) {
         const Config config = static_cast<Config>((round + batch + k) % kConfigs);
-        set_up(config);
+        set_up(config, 0);
         nonkey_seconds[config] += PumpNonKeyBatch();
         Release(config);
       }
     }
     for (int c = 0; c < kConfigs; ++c)
       nonkey[c].push_back(kNonKeyMessagesPerRound / nonkey_seconds[c]);
-    for (int k = 0; k < kConfigs; ++k) {
-      const Config config = static_cast<Config>((round + k) % kConfigs);  // rotate the order
-      set_up(config);
-      keystrokes[config].push_back(PumpKeystrokes(keys));
-      if (config == kNoHook) latency[0].push_back(MedianLatency(keys, plain_characters));
-      if (config == kVarnex) {
-        // Each round types from the start of the prose with a fresh syllable.
-        InstallMsgHook();
-        latency[1].push_back(MedianLatency(keys, hooked_characters));
+    for (int l = 0; l < kLayouts; ++l) {
+      for (int k = 0; k < kConfigs; ++k) {
+        const Config config = static_cast<Config>((round + l + k) % kConfigs);  // rotate the order
+        set_up(config, layouts[l].kbd_type);
+        keystrokes[l][config].push_back(PumpKeystrokes(layouts[l].keys));
+        Release(config);
       }
+    }
+    for (int k = 0; k < kConfigs; ++k) {
+      const Config config = static_cast<Config>((round + k) % kConfigs);
+      if (config == kPassThrough) continue;
+      set_up(config, layouts[kLatencyLayout].kbd_type);
+      // Each round types from the start of the prose with a fresh syllable.
+      latency[config == kVarnex ? 1 : 0].push_back(
+          MedianLatency(latency_keys, config == kVarnex ? hooked_characters : plain_characters));
       Release(config);
     }
   }
@@ -318,18 +342,27 @@ int main(int argc, char** argv) {
   std::printf("  ratio Varnex / pass-through: %.3f   ratio Varnex / no hook: %.3f\n",
               Median(nonkey[kVarnex]) / Median(nonkey[kPassThrough]),
               Median(nonkey[kVarnex]) / Median(nonkey[kNoHook]));
-  std::printf("\nKey messages (%d keystrokes per round, ACIP prose; translated with the hook):\n",
-              kKeystrokesPerRound);
-  for (int c = 0; c < kConfigs; ++c) {
-    PrintRow(kConfigNames[c], Median(keystrokes[c]), "keystrokes/s");
+  double key_ratio[kLayouts];
+  for (int l = 0; l < kLayouts; ++l) {
+    std::printf(
+        "\nKey messages (%d keystrokes per round, %s prose without Shift; translated with the"
+        " hook):\n",
+        kKeystrokesPerRound, layouts[l].name);
+    for (int c = 0; c < kConfigs; ++c) {
+      PrintRow(kConfigNames[c], Median(keystrokes[l][c]), "keystrokes/s");
+    }
+    key_ratio[l] = Median(keystrokes[l][kVarnex]) / Median(keystrokes[l][kPassThrough]);
+    std::printf("  ratio Varnex / pass-through: %.3f   ratio Varnex / no hook: %.3f\n",
+                key_ratio[l], Median(keystrokes[l][kVarnex]) / Median(keystrokes[l][kNoHook]));
   }
-  std::printf("  ratio Varnex / pass-through: %.3f   ratio Varnex / no hook: %.3f\n",
-              Median(keystrokes[kVarnex]) / Median(keystrokes[kPassThrough]),
-              Median(keystrokes[kVarnex]) / Median(keystrokes[kNoHook]));
-  std::printf("\nKey press (SendInput) to its last character, %d presses per round:\n",
-              kLatencyPressesPerRound);
+  const double latency_ratio = Median(latency[1]) / Median(latency[0]);
+  std::printf("\nKey press (SendInput) to its last character, %d presses per round (%s prose):\n",
+              kLatencyPressesPerRound, layouts[kLatencyLayout].name);
   std::printf("  no hook %8.1f us   Varnex hook %8.1f us   ratio Varnex / no hook: %.3f\n",
-              Median(latency[0]) * 1e6, Median(latency[1]) * 1e6,
-              Median(latency[1]) / Median(latency[0]));
+              Median(latency[0]) * 1e6, Median(latency[1]) * 1e6, latency_ratio);
+  std::printf("\nratio ordinary: %.3f\n", Median(nonkey[kVarnex]) / Median(nonkey[kPassThrough]));
+  for (int l = 0; l < kLayouts; ++l)
+    std::printf("ratio keys %s: %.3f\n", layouts[l].name, key_ratio[l]);
+  std::printf("latency ratio: %.3f\n", latency_ratio);
   return 0;
 }

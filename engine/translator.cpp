@@ -40,26 +40,54 @@ constexpr uint64_t ContextResetMask() {
   return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
 }
 
-[[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
-                                                  const TranslatorSettings& settings) {
-  return settings.bypass == 0 && !event.control_down && !event.extended &&
-         KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
-}
-
-// The composer of each keyboard type: with ASCII digits, and with the Tibetan
-// digits setting on. EWTS and TCRC type Tibetan digits either way. A type
-// without a row types JOLA.
-constexpr Composer* kLayoutComposers[][2] = {
-    {ConvertToJola, ConvertToJolaTibetanDigits},  // 0 JOLA
-    {ConvertToAcip, ConvertToAcipTibetanDigits},  // 1 ACIP
-    {ConvertToEwts, ConvertToEwts},               // 2 EWTS
-    {ConvertToTcrc, ConvertToTcrc},               // 3 TCRC
+// Each keyboard type, by KbdType: its composer with ASCII digits and with the
+// Tibetan digits setting on (EWTS and TCRC type Tibetan digits either way),
+// and whether it stands for the Latin letters on the keys (the
+// transliterations) rather than for their positions. A type without a row
+// types JOLA.
+struct KeyboardType {
+  Composer* compose;
+  Composer* compose_tibetan_digits;
+  bool follows_letters;
 };
 
-[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
+constexpr KeyboardType kKeyboardTypes[] = {
+    {ConvertToJola, ConvertToJolaTibetanDigits, false},  // 0 JOLA
+    {ConvertToAcip, ConvertToAcipTibetanDigits, true},   // 1 ACIP
+    {ConvertToEwts, ConvertToEwts, true},                // 2 EWTS
+    {ConvertToTcrc, ConvertToTcrc, false},               // 3 TCRC
+};
+
+[[gnu::always_inline]] inline const KeyboardType& KeyboardTypeOf(
+    const TranslatorSettings& settings) {
   const auto type = static_cast<uint32_t>(settings.kbd_type);
-  const uint32_t row = type < std::size(kLayoutComposers) ? type : 0;
-  return kLayoutComposers[row][settings.tibetan_digits != 0 ? 1 : 0];
+  return kKeyboardTypes[type < std::size(kKeyboardTypes) ? type : 0];
+}
+
+[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
+  const KeyboardType& type = KeyboardTypeOf(settings);
+  return settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose;
+}
+
+struct ComposerKey {
+  uint32_t scan_code;
+  bool shift;
+};
+
+[[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
+                                                        const TranslatorSettings& settings) {
+  if (event.letter_scan_code == KeyEvent::kSameKey || !KeyboardTypeOf(settings).follows_letters) {
+    return {event.scan_code, event.shift_down};
+  }
+  return {event.letter_scan_code, event.letter_shift};
+}
+
+[[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
+                                                  const TranslatorSettings& settings) {
+  if (settings.bypass != 0 || event.control_down || event.extended) return false;
+  if (event.target != KeyEvent::Target::Text) return false;
+  const ComposerKey key = ComposerKeyOf(event, settings);
+  return KeyToAscii(key.shift ? 1 : 0, key.scan_code) != 0;
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
@@ -78,6 +106,12 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
     host.ToggleActivation();
     return HookVerdict::PassOn;
   }
+  // Keys in a menu and on buttons are no text. A button ends the syllable as
+  // a click would; a menu leaves it to the text it came from.
+  if (event.target != KeyEvent::Target::Text) {
+    if (event.target == KeyEvent::Target::Button) ResetSyllableContext();
+    return HookVerdict::PassOn;
+  }
   if (!IsTranslatable(event, settings)) {
     if (IsContextResetKey(event.virtual_key)) ResetSyllableContext();
     return HookVerdict::PassOn;
@@ -88,8 +122,9 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
 
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
-  const int32_t shift = event.shift_down ? 1 : 0;
-  ComposerOf(settings)(shift, event.scan_code, SyllableContext, output, &count);
+  const ComposerKey key = ComposerKeyOf(event, settings);
+  const int32_t shift = key.shift ? 1 : 0;
+  ComposerOf(settings)(shift, key.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;

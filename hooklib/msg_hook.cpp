@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/context.h"
+#include "engine/keytable.h"
 #include "engine/translator.h"
 #include "hooklib/library_internals.h"
 
@@ -13,102 +14,31 @@ namespace {
 constexpr WPARAM kBackspaceCharacter = 8;
 constexpr LPARAM kBackspaceKeyData = 0xE0001;  // repeat 1, scan code 14
 constexpr LPARAM kTypedUnitKeyData = 1;        // repeat 1, no scan code
-constexpr UINT kFirstKeyMessage = WM_KEYDOWN;  // 0x100
-constexpr UINT kLastKeyMessage = 0x108;
 
-// Bit 25 of key data is reserved: no keyboard sets it, so it marks the
-// Backspace key messages that this library posts as erasures.
+// Bits 25 to 28 of key data are reserved: no keyboard sets them. They mark
+// the messages that this library posts, which come back through the hook:
+//  - bit 25 the Backspace key-down and key-up of an erasure, bit 26 the
+//    WM_CHAR 8 between them, so that the character that TranslateMessage
+//    makes of the key-down (which carries the key-down's data) is told apart
+//    from the press's own;
+//  - bit 27 a message that reaches the application as it is, its mark taken
+//    off: a unit of text;
+//  - bit 28 the last message that a key posted: until it is retrieved, the
+//    rest of that key's output is still queued.
 constexpr LPARAM kOwnKeyMark = LPARAM{1} << 25;
+constexpr LPARAM kOwnCharacterMark = LPARAM{1} << 26;
+constexpr LPARAM kPassMark = LPARAM{1} << 27;
+constexpr LPARAM kLastPostedMark = LPARAM{1} << 28;
 constexpr LPARAM kErasureKeyDownData = kBackspaceKeyData | kOwnKeyMark;
+constexpr LPARAM kErasureCharacterData = kBackspaceKeyData | kOwnCharacterMark;
 constexpr LPARAM kErasureKeyUpData = kErasureKeyDownData | static_cast<LPARAM>(0xC0000000u);
 constexpr LPARAM kExtendedKeyBit = LPARAM{1} << 24;
 
-// ---- Erasures ---------------------------------------------------------------
-
-// How a control is told to erase the unit before the caret.
-enum class Erasure : uint8_t {
-  BackspaceCharacter,  // WM_CHAR 8, which the plain Edit control and most windows honour
-  BackspaceKey,        // a Backspace key-down and key-up: the control drops WM_CHAR 8
+struct OutputMessage {
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
 };
-
-struct ErasureRule {
-  const wchar_t* class_name;
-  bool prefix;  // the rule names the start of the class name
-  Erasure erasure;
-};
-
-// Window classes that erase only on the Backspace key-down and drop control
-// characters below U+0020 that arrive as WM_CHAR. Every other class gets
-// WM_CHAR 8.
-constexpr ErasureRule kErasureRules[] = {
-    // RichEdit20A/W, RICHEDIT50W, RICHEDIT60W, RichEditD2DPT (Windows 11 Notepad).
-    {L"RichEdit", true, Erasure::BackspaceKey},
-    // Chromium: Chrome, Edge, Electron applications.
-    {L"Chrome_WidgetWin_", true, Erasure::BackspaceKey},
-    {L"Chrome_RenderWidgetHostHWND", false, Erasure::BackspaceKey},
-    // Firefox and Thunderbird.
-    {L"MozillaWindowClass", false, Erasure::BackspaceKey},
-};
-
-wchar_t AsciiLower(wchar_t c) {
-  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-// Whether name matches the rule, ignoring ASCII case as window classes do.
-bool ClassMatches(const wchar_t* name, const ErasureRule& rule) {
-  const wchar_t* wanted = rule.class_name;
-  for (; *wanted != 0; ++wanted, ++name) {
-    if (AsciiLower(*name) != AsciiLower(*wanted)) return false;
-  }
-  return rule.prefix || *name == 0;
-}
-
-Erasure ErasureFor(HWND window) {
-  wchar_t name[64];
-  if (window == nullptr || GetClassNameW(window, name, 64) == 0) {
-    return Erasure::BackspaceCharacter;
-  }
-  for (const ErasureRule& rule : kErasureRules) {
-    if (ClassMatches(name, rule)) return rule.erasure;
-  }
-  return Erasure::BackspaceCharacter;
-}
-
-void PostErasures(HWND target, uint32_t count) {
-  const Erasure erasure = ErasureFor(target);
-  for (uint32_t i = 0; i < count; ++i) {
-    if (erasure == Erasure::BackspaceCharacter) {
-      PostMessageW(target, WM_CHAR, kBackspaceCharacter, kBackspaceKeyData);
-    } else {
-      PostMessageW(target, WM_KEYDOWN, VK_BACK, kErasureKeyDownData);
-      PostMessageW(target, WM_KEYUP, VK_BACK, kErasureKeyUpData);
-    }
-  }
-}
-
-// What becomes of a message that this library posted itself.
-enum class OwnMessage : uint8_t {
-  None,     // not one of ours
-  Erasure,  // our Backspace key-down or key-up: passes to the control untouched
-  Echo,     // the WM_CHAR 8 that TranslateMessage made of our key-down
-};
-
-OwnMessage OwnMessageOf(const MSG& message) {
-  switch (message.message) {
-    case WM_KEYDOWN:
-      return message.wParam == VK_BACK && message.lParam == kErasureKeyDownData
-                 ? OwnMessage::Erasure
-                 : OwnMessage::None;
-    case WM_KEYUP:
-      return message.wParam == VK_BACK && message.lParam == kErasureKeyUpData ? OwnMessage::Erasure
-                                                                              : OwnMessage::None;
-    case WM_CHAR:
-      // TranslateMessage keeps the key data of the key-down it translates.
-      return message.lParam == kErasureKeyDownData ? OwnMessage::Echo : OwnMessage::None;
-    default:
-      return OwnMessage::None;
-  }
-}
 
 // The application receives nothing in place of the message.
 void TurnIntoNull(MSG* message) {
@@ -117,43 +47,254 @@ void TurnIntoNull(MSG* message) {
   message->lParam = 0;
 }
 
-// Our erasures are no keys of the user: Backspace must not empty the syllable
-// that they are recomposing. The echo arrives at the back of the queue, after
-// the text, where erasing would hit the wrong unit: it is dropped.
-bool PassOwnMessage(MSG* message) {
-  switch (OwnMessageOf(*message)) {
-    case OwnMessage::None:
-      return false;
-    case OwnMessage::Erasure:
-      return true;
-    case OwnMessage::Echo:
-      TurnIntoNull(message);
-      return true;
-  }
-  return false;
+// ---- The rest of a key's output, still queued -------------------------------
+
+// The thread whose queue holds the posted rest of a key's output, and since
+// when: (tick << 32) | thread id, 0 for none. One per process: the queue is
+// per thread, and two threads of one process typing at once are rare (the
+// second one's keys are then not held back).
+uint64_t pending_output = 0;
+
+// A rest never retrieved (its window went away, the application filters it
+// out) holds keys back no longer than this.
+constexpr uint32_t kStalePendingMilliseconds = 250;
+
+void StartPendingOutput() {
+  const uint64_t word = (uint64_t{GetTickCount()} << 32) | GetCurrentThreadId();
+  __atomic_store_n(&pending_output, word, __ATOMIC_RELAXED);
 }
 
-// ---- Where the text goes --------------------------------------------------
+void EndPendingOutput() {
+  uint64_t seen = __atomic_load_n(&pending_output, __ATOMIC_RELAXED);
+  if (static_cast<uint32_t>(seen) == GetCurrentThreadId()) {
+    __atomic_compare_exchange_n(&pending_output, &seen, 0, false, __ATOMIC_RELAXED,
+                                __ATOMIC_RELAXED);
+  }
+}
+
+bool OutputPendingHere() {
+  const uint64_t word = __atomic_load_n(&pending_output, __ATOMIC_RELAXED);
+  return word != 0 && static_cast<uint32_t>(word) == GetCurrentThreadId() &&
+         GetTickCount() - static_cast<uint32_t>(word >> 32) <= kStalePendingMilliseconds;
+}
+
+// ---- Delivering a key's output ----------------------------------------------
+
+// Delivers the messages of one translated key in order, from the retrieved
+// record on: the first takes the place of the key-down that the application
+// is retrieving, the rest are posted behind it. Nothing is ever taken out of
+// the queue, so the user's next keys and clicks keep their places.
+class Delivery {
+ public:
+  Delivery(MSG* record, HWND target) : record_(record), target_(target) {}
+
+  void Deliver(const OutputMessage& message) {
+    if (!placed_) {
+      record_->hwnd = target_;
+      record_->message = message.message;
+      record_->wParam = message.wparam;
+      record_->lParam = message.lparam & ~kPassMark;
+      placed_ = true;
+      return;
+    }
+    if (holding_) PostMessageW(target_, held_.message, held_.wparam, held_.lparam);
+    held_ = message;
+    holding_ = true;
+  }
+
+  // The last message posted carries its mark; with nothing delivered at all
+  // the key-down becomes WM_NULL.
+  void Finish() {
+    if (!placed_) TurnIntoNull(record_);
+    if (holding_ &&
+        PostMessageW(target_, held_.message, held_.wparam, held_.lparam | kLastPostedMark)) {
+      StartPendingOutput();
+    }
+  }
+
+ private:
+  MSG* record_;
+  HWND target_;
+  bool placed_ = false;
+  bool holding_ = false;
+  OutputMessage held_{};
+};
+
+// One erasure is what a Backspace press delivers, in its order: the key-down,
+// the character TranslateMessage makes of it, the key-up. Every control acts
+// on one of them (an Edit control on the character, RichEdit, browsers and
+// most toolkits on the key-down), so each erases exactly once, whatever its
+// class.
+constexpr OutputMessage kErasurePress[] = {
+    {WM_KEYDOWN, VK_BACK, kErasureKeyDownData},
+    {WM_CHAR, kBackspaceCharacter, kErasureCharacterData},
+    {WM_KEYUP, VK_BACK, kErasureKeyUpData},
+};
+
+// Delivers count whole Backspace presses.
+void DeliverErasures(Delivery& delivery, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    for (const OutputMessage& message : kErasurePress) delivery.Deliver(message);
+  }
+}
+
+void DeliverText(Delivery& delivery, const uint16_t* text) {
+  for (const uint16_t* unit = text; *unit != 0; ++unit) {
+    delivery.Deliver({WM_CHAR, *unit, kTypedUnitKeyData | kPassMark});
+  }
+}
+
+// ---- What comes back through the hook -------------------------------------
+
+// What becomes of a message that this library posted itself.
+enum class OwnMessage : uint8_t {
+  None,      // not one of ours
+  Erasure,   // a message of our Backspace press: passes to the control untouched
+  PassAsIs,  // passes with its mark taken off
+  Echo,      // the WM_CHAR 8 that TranslateMessage made of our key-down
+};
+
+OwnMessage OwnMessageOf(UINT message, WPARAM wparam, LPARAM data) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wparam == VK_BACK && data == kErasureKeyDownData) return OwnMessage::Erasure;
+      break;
+    case WM_KEYUP:
+      if (wparam == VK_BACK && data == kErasureKeyUpData) return OwnMessage::Erasure;
+      break;
+    case WM_CHAR:
+      // TranslateMessage keeps the key data of the key-down it translates.
+      if (data == kErasureKeyDownData) return OwnMessage::Echo;
+      if (wparam == kBackspaceCharacter && data == kErasureCharacterData) {
+        return OwnMessage::Erasure;
+      }
+      break;
+    default:
+      return OwnMessage::None;
+  }
+  return (data & kPassMark) != 0 ? OwnMessage::PassAsIs : OwnMessage::None;
+}
+
+// Our erasures are no keys of the user: Backspace must not empty the syllable
+// that they are recomposing. The echo arrives at the back of the queue, after
+// the text, where erasing would hit the wrong unit: it is dropped. Returns
+// whether the message is ours, and in *shown the key data the application is
+// to see: the marks that only the hook reads come off once the later hooks
+// have seen them (a second copy of this hook among them, left by an installer
+// that died, must know them too).
+bool IsOwnMessage(MSG* message, LPARAM* shown) {
+  const LPARAM data = message->lParam & ~kLastPostedMark;
+  const OwnMessage own = OwnMessageOf(message->message, message->wParam, data);
+  if (own == OwnMessage::None) return false;
+  if (own == OwnMessage::Echo) TurnIntoNull(message);
+  if (data != message->lParam) EndPendingOutput();
+  *shown = own == OwnMessage::PassAsIs ? data & ~kPassMark : message->lParam & ~kLastPostedMark;
+  return true;
+}
+
+// A key message retrieved while the rest of the previous key's output is
+// still queued was posted before it (input comes after every posted message):
+// keys that a program posts. Handled now it would type in the middle of that
+// output; posted again it comes after it, in its order among the others.
+bool HoldBackBehindPendingOutput(MSG* message) {
+  switch (message->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+      break;
+    default:
+      return false;
+  }
+  if (!OutputPendingHere()) return false;
+  PostMessageW(message->hwnd, message->message, message->wParam, message->lParam);
+  TurnIntoNull(message);
+  return true;
+}
+
+// ---- Where the key goes -----------------------------------------------------
+
+// What the hook learns of the retrieving thread before a key is translated.
+struct KeyPlace {
+  HWND focus = nullptr;  // this thread's focus window, null when another thread has it
+  KeyEvent::Target target = KeyEvent::Target::Text;
+};
+
+constexpr LRESULT kButtonDialogCodes =
+    DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON;
+
+// A thread in a menu loop takes keys as menu commands; a focused button,
+// check box or radio button takes Space as a press and letters as its
+// dialog's mnemonics. Windows that do not answer WM_GETDLGCODE (custom
+// editors, browsers) answer 0 and take text. The question names no message:
+// an Edit control asked about a message takes itself to be in a dialog and
+// gives Enter to the dialog instead of breaking the line.
+KeyPlace PlaceOfKey(MSG* record) {
+  KeyPlace place;
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (!GetGUIThreadInfo(GetCurrentThreadId(), &gui)) return place;
+  if ((gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0) {
+    place.target = KeyEvent::Target::Menu;
+  }
+  if (gui.hwndFocus != nullptr &&
+      GetWindowThreadProcessId(gui.hwndFocus, nullptr) == GetCurrentThreadId()) {
+    place.focus = gui.hwndFocus;
+  }
+  if (place.target == KeyEvent::Target::Text && place.focus != nullptr &&
+      (SendMessageW(place.focus, WM_GETDLGCODE, record->wParam, 0) & kButtonDialogCodes) != 0) {
+    place.target = KeyEvent::Target::Button;
+  }
+  return place;
+}
 
 // The focus window when this thread owns it. Otherwise (no focus, or the
 // focus of an attached thread, whose queue this thread cannot take from) the
 // window of the retrieved message, or this thread itself when it has none.
-HWND TypingTarget(HWND message_window) {
-  const HWND focus = GetFocus();
-  if (focus != nullptr && GetWindowThreadProcessId(focus, nullptr) == GetCurrentThreadId()) {
-    return focus;
-  }
-  return message_window;
+HWND TypingTarget(const KeyPlace& place, HWND message_window) {
+  return place.focus != nullptr ? place.focus : message_window;
 }
 
-void PostUnits(HWND target, const uint16_t* text) {
-  if (text[0] == 0) {
-    PostMessageW(target, WM_CHAR, 0, 0);
+// ---- The letters of the keyboard layout -----------------------------------
+
+// For each virtual key and Shift state of the calling thread's keyboard
+// layout, the US key that types the same ASCII character: its scan code + 1
+// and Shift in bit 8; 0 when the layout's character is no ASCII or no US key
+// types it. Per process, built again when the layout changes.
+uint16_t layout_letters[256][2];
+HKL letters_layout = nullptr;
+
+uint16_t UsKeyOf(char c) {
+  for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+    for (int32_t shift = 0; shift < 2; ++shift) {
+      if (KeyToAscii(shift, scan) == c) return static_cast<uint16_t>((scan + 1) | (shift << 8));
+    }
+  }
+  return 0;
+}
+
+void BuildLayoutLetters(HKL layout) {
+  for (auto& key : layout_letters) key[0] = key[1] = 0;
+  for (wchar_t c = 0x20; c < 0x7F; ++c) {
+    const SHORT found = VkKeyScanExW(c, layout);
+    if (found == -1) continue;
+    const unsigned modifiers = (static_cast<unsigned>(found) >> 8) & 0xFF;
+    if (modifiers > 1) continue;  // Control or Alt (AltGr) besides Shift
+    uint16_t& entry = layout_letters[found & 0xFF][modifiers];
+    if (entry == 0) entry = UsKeyOf(static_cast<char>(c));
+  }
+  __atomic_store_n(&letters_layout, layout, __ATOMIC_RELEASE);
+}
+
+void SetLetterKey(KeyEvent* event) {
+  const HKL layout = GetKeyboardLayout(0);
+  if (__atomic_load_n(&letters_layout, __ATOMIC_ACQUIRE) != layout) BuildLayoutLetters(layout);
+  const uint16_t entry = layout_letters[event->virtual_key & 0xFF][event->shift_down ? 1 : 0];
+  if (entry == 0) {
+    event->letter_scan_code = KeyEvent::kNoUsKey;
     return;
   }
-  for (const uint16_t* unit = text; *unit != 0; ++unit) {
-    PostMessageW(target, WM_CHAR, *unit, kTypedUnitKeyData);
-  }
+  event->letter_scan_code = (entry & 0xFF) - 1u;
+  event->letter_shift = (entry >> 8) != 0;
 }
 
 // ---- The busy flag ------------------------------------------------------------
@@ -201,7 +342,7 @@ void ClearBusyFlag() {
 // that the application is retrieving.
 class HookCall final : public TranslatorHost {
  public:
-  explicit HookCall(MSG* message) : message_(message), window_(message->hwnd) {}
+  HookCall(MSG* message, const KeyPlace& place) : message_(message), place_(place) {}
 
   TranslatorSettings ReadSettings() override {
     return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key,
@@ -225,24 +366,18 @@ class HookCall final : public TranslatorHost {
   void ToggleActivation() override { UpdateBypassState(); }
 
   void SendText(uint32_t count, const uint16_t* text) override {
-    const HWND target = TypingTarget(window_);
-    PostErasures(target, count);
-    PostUnits(target, text);
-    // Posted messages come before input, so this takes the first one posted
-    // above and puts it in place of the key-down being retrieved. Should it
-    // find nothing, the key-down must not reach the application as well.
-    if (!PeekMessageW(message_, target, kFirstKeyMessage, kLastKeyMessage, PM_REMOVE)) {
-      TurnIntoNull(message_);
-    }
+    Delivery delivery(message_, TypingTarget(place_, message_->hwnd));
+    DeliverErasures(delivery, count);
+    DeliverText(delivery, text);
+    delivery.Finish();
   }
 
-  void ReplaceKeyUp() override {
-    PeekMessageW(message_, window_, kFirstKeyMessage, kLastKeyMessage, PM_REMOVE);
-  }
+  // The key-down's output took its place; its key-up is nothing more.
+  void ReplaceKeyUp() override { TurnIntoNull(message_); }
 
  private:
   MSG* message_;
-  HWND window_;
+  KeyPlace place_;
 };
 
 // ---- The key event ----------------------------------------------------------
@@ -264,8 +399,8 @@ class HookCall final : public TranslatorHost {
 }
 
 // The messages that the hook acts on: keys and left clicks, which the
-// translator sees, and characters, among which the echo of the hook's own
-// erasures is dropped (PassOwnMessage).
+// translator sees, and characters, among which the hook's own are recognised
+// (IsOwnMessage).
 [[gnu::always_inline]] inline bool IsActedOn(UINT message) {
   return KindOf(message) != KeyEventKind::Other || message == WM_CHAR;
 }
@@ -284,16 +419,24 @@ bool IsExtendedOrKeypad(const MSG& message) {
          (message.wParam >= VK_NUMPAD0 && message.wParam <= VK_DIVIDE);
 }
 
-KeyEvent KeyEventOf(const MSG& message) {
+bool IsKey(KeyEventKind kind) {
+  return kind == KeyEventKind::KeyDown || kind == KeyEventKind::KeyUp;
+}
+
+// Key states, the key mapping and where the key goes are platform calls; only
+// key messages use them, and where the key goes and the layout's letter only
+// matter while Tibetan input is on.
+KeyEvent KeyEventOf(const MSG& message, const KeyPlace& place) {
   KeyEvent event;
   event.kind = KindOf(message.message);
   event.virtual_key = static_cast<uint32_t>(message.wParam);
-  // Key states and the key mapping are platform calls; only key messages use them.
-  if (event.kind == KeyEventKind::KeyDown || event.kind == KeyEventKind::KeyUp) {
+  if (IsKey(event.kind)) {
     event.shift_down = IsDownForQueue(VK_SHIFT);
     event.control_down = IsDownForQueue(VK_CONTROL);
     event.scan_code = MapVirtualKeyW(event.virtual_key, MAPVK_VK_TO_VSC);
     event.extended = IsExtendedOrKeypad(message);
+    event.target = place.target;
+    if (SharedState.bypass == 0) SetLetterKey(&event);
   }
   return event;
 }
@@ -337,9 +480,17 @@ LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
   if (IsAnotherProcessMessage(*record)) {
     return CallNextHookEx(SharedState.hook, code, removal, message);
   }
-  if (PassOwnMessage(record)) return CallNextHookEx(SharedState.hook, code, removal, message);
-  HookCall host(record);
-  if (TranslateKeyEvent(KeyEventOf(*record), host) == HookVerdict::PassOn) {
+  LPARAM shown = 0;
+  if (IsOwnMessage(record, &shown)) {
+    const LRESULT result = CallNextHookEx(SharedState.hook, code, removal, message);
+    record->lParam = shown;
+    return result;
+  }
+  if (HoldBackBehindPendingOutput(record)) return 0;
+  KeyPlace place;
+  if (SharedState.bypass == 0 && IsKey(KindOf(record->message))) place = PlaceOfKey(record);
+  HookCall host(record, place);
+  if (TranslateKeyEvent(KeyEventOf(*record, place), host) == HookVerdict::PassOn) {
     return CallNextHookEx(SharedState.hook, code, removal, message);
   }
   return 0;

@@ -1,6 +1,9 @@
 #!/bin/bash
 # Hook overhead under Wine: message throughput with no hook, a pass-through
-# hook and Varnex's hook, alternating in one run, and key-press latency.
+# hook and Varnex's hook, alternating in one run, the keys of each keyboard
+# type's prose, and key-press latency. Ends with one line per figure, for
+# scripts: "ratio ordinary: R", "ratio keys jola: R", "ratio keys acip: R",
+# "ratio keys ewts: R", "latency ratio: R".
 #   scripts/bench-hook.sh [ROUNDS]      (default 5)
 #   VARNEX_BENCH_BUILD  Windows build directory (default build/windows-x64)
 # Runs in a test bed of its own (prefix and Xvfb display under the build

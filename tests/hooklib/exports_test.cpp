@@ -23,10 +23,16 @@ namespace {
 using ::testing::ElementsAre;
 
 constexpr LPARAM kBackspaceData = 0xE0001;
+constexpr LPARAM kErasureDownData = kBackspaceData | (LPARAM{1} << 25);
 
 RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
   return {WM_CHAR, unit, data};
 }
+// The three messages of one of the hook's Backspace presses (the loop here
+// calls no TranslateMessage, so no echo follows).
+const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
+const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
+const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureDownData | LPARAM{0xC0000000}};
 RetrievedMessage KeyDown(UINT vk) {
   return {WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16)};
 }
@@ -35,12 +41,15 @@ RetrievedMessage KeyUp(UINT vk) {
           static_cast<LPARAM>(1 | (MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | 0xC0000000u)};
 }
 
-// One key press; the messages retrieved for its key-down (the key-up leaves
-// the retrieved key-up in place when nothing is waiting).
+const RetrievedMessage kNull{WM_NULL, 0, 0};
+
+// One key press; the messages retrieved for its key-down. The key-up of a key
+// that passed passes too; that of a translated key becomes WM_NULL.
 std::vector<RetrievedMessage> Press(UINT vk) {
   std::vector<RetrievedMessage> down = PostKey(vk, true);
   const std::vector<RetrievedMessage> up = PostKey(vk, false);
-  EXPECT_THAT(up, ElementsAre(KeyUp(vk)));
+  const bool passed = !down.empty() && down.front() == KeyDown(vk);
+  EXPECT_THAT(up, ElementsAre(passed ? KeyUp(vk) : kNull));
   return down;
 }
 
@@ -218,8 +227,8 @@ TEST_F(HookedThread, TranslatedKeysPostBackspacesThenUnits) {
   SwitchTibetanOn(0);
   EXPECT_THAT(Press('G'), ElementsAre(Char(0x0F42)));
   EXPECT_THAT(Press('A'), ElementsAre(Char(0x0F84)));
-  EXPECT_THAT(Press('H'),
-              ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43)));
+  EXPECT_THAT(Press('H'), ElementsAre(kErasureDown, kErasureChar, kErasureUp, kErasureDown,
+                                      kErasureChar, kErasureUp, Char(0x0F43)));
   // Enter passes, and empties the syllable: the next h is not an aspirate.
   EXPECT_THAT(Press(VK_RETURN), ElementsAre(KeyDown(VK_RETURN)));
   uint16_t context[kContextCapacity] = {0};
@@ -232,12 +241,12 @@ TEST_F(HookedThread, TranslatedKeysPostBackspacesThenUnits) {
   EXPECT_EQ(Press('H'), alone);
 }
 
-TEST_F(HookedThread, EmptyOutputPostsTheCharacterZero) {
+TEST_F(HookedThread, EmptyOutputPostsOnlyItsErasures) {
   // ACIP: "kh" then "a" erases the open halanta and types nothing.
   SwitchTibetanOn(1);
   Press('K');
   Press('H');
-  EXPECT_THAT(Press('A'), ElementsAre(Char(8, kBackspaceData), Char(0, 0)));
+  EXPECT_THAT(Press('A'), ElementsAre(kErasureDown, kErasureChar, kErasureUp));
 }
 
 TEST_F(HookedThread, AnyKeyboardTypeButOneIsTheDirectLayout) {
@@ -279,7 +288,7 @@ TEST_F(HookedThread, InstallEmptiesTheCallersSyllable) {
   ASSERT_EQ(InstallMsgHook(), 1);  // already installed: only the syllable goes
   const std::vector<RetrievedMessage> h = Press('H');
   ASSERT_FALSE(h.empty());
-  EXPECT_NE(h.front(), Char(8, kBackspaceData));
+  EXPECT_NE(h.front(), kErasureDown);
 }
 
 // A second start is refused while this process holds the hook; when it ends

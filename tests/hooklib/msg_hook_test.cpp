@@ -26,6 +26,7 @@ RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
   return {WM_CHAR, unit, data};
 }
 const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
+const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
 const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureUpData};
 const RetrievedMessage kNull{WM_NULL, 0, 0};
 
@@ -109,39 +110,54 @@ class HookInThisThread : public ::testing::Test {
   std::vector<HWND> windows_;
 };
 
-TEST_F(HookInThisThread, EditControlGetsBackspaceCharacters) {
-  HWND edit = Control(L"Edit");
-  PressInto(edit, 'G');
-  PressInto(edit, 'A');
-  EXPECT_THAT(PressInto(edit, 'H'),
-              ElementsAre(Char(8, kBackspaceData), Char(8, kBackspaceData), Char(0x0F43),
-                          RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
-  EXPECT_EQ(TextOf(edit), u"\u0F43");
+// Every control gets the same whole Backspace press for each erasure and
+// erases once: the Edit control on the WM_CHAR 8, RichEdit on the key-down.
+// TranslateMessage turns each Backspace key-down into a WM_CHAR 8 at the back
+// of the queue, after the text: it arrives as WM_NULL.
+TEST_F(HookInThisThread, EveryControlErasesOnceFromTheSameBackspacePress) {
+  for (const wchar_t* class_name : {L"Edit", L"RichEdit20W"}) {
+    HWND control = Control(class_name);
+    PressInto(control, 'G');
+    PressInto(control, 'A');
+    EXPECT_THAT(PressInto(control, 'H'),
+                ElementsAre(kErasureDown, kErasureChar, kErasureUp, kErasureDown, kErasureChar,
+                            kErasureUp, Char(0x0F43), kNull, kNull, kNull));
+    EXPECT_EQ(TextOf(control), u"\u0F43");
+    PressInto(control, VK_RETURN);  // the next control starts a syllable of its own
+  }
 }
 
-TEST_F(HookInThisThread, RichEditGetsBackspaceKeysAndTheirEchoIsDropped) {
-  HWND rich = Control(L"RichEdit20W");
-  PressInto(rich, 'G');
-  PressInto(rich, 'A');
-  // TranslateMessage turns each Backspace key-down into a WM_CHAR 8 at the
-  // back of the queue, after the text: it arrives as WM_NULL.
-  EXPECT_THAT(PressInto(rich, 'H'),
-              ElementsAre(kErasureDown, kErasureUp, kErasureDown, kErasureUp, Char(0x0F43), kNull,
-                          kNull, RetrievedMessage{WM_KEYUP, 'H', KeyData('H', false)}));
-  EXPECT_EQ(TextOf(rich), u"\u0F43");
-}
-
-TEST_F(HookInThisThread, OwnErasuresKeepTheSyllable) {
+TEST_F(HookInThisThread, OwnErasuresKeepTheSyllableAndAnEmptyOutputPostsNothingMore) {
   // ACIP: k, h (erases the KA and its halanta), a (erases the halanta of KHA,
-  // which the syllable must still hold).
+  // which the syllable must still hold, and types nothing).
   SetKbdType(1);
   HWND rich = Control(L"RichEdit20W");
   PressInto(rich, 'K');
   PressInto(rich, 'H');
   EXPECT_THAT(PressInto(rich, 'A'),
-              ElementsAre(kErasureDown, kErasureUp, Char(0, 0), kNull,
-                          RetrievedMessage{WM_KEYUP, 'A', KeyData('A', false)}));
+              ElementsAre(kErasureDown, kErasureChar, kErasureUp, kNull, kNull));
   EXPECT_EQ(TextOf(rich), u"\u0F41");
+}
+
+// A program that posts keys faster than the loop retrieves them: the keys
+// wait ahead of everything the hook posts, yet each key's output stays whole
+// and in order, as when the keys come one at a time.
+TEST_F(HookInThisThread, KeysPostedAllAtOnceTypeWhatTheyTypeOneAtATime) {
+  const UINT keys[] = {'G', 'A', 'H', 'I', VK_SPACE, 'K', 'A', 'H', 'U', 'S', 'A', 'H'};
+  for (const wchar_t* class_name : {L"Edit", L"RichEdit20W"}) {
+    HWND one_at_a_time = Control(class_name);
+    HWND all_at_once = Control(class_name);
+    for (UINT vk : keys) PressInto(one_at_a_time, vk);
+    ASSERT_EQ(InstallMsgHook(), 1);  // already installed: a fresh syllable
+    for (UINT vk : keys) {
+      PostMessageW(all_at_once, WM_KEYDOWN, vk, KeyData(vk, true));
+      PostMessageW(all_at_once, WM_KEYUP, vk, KeyData(vk, false));
+    }
+    RunLoop();
+    EXPECT_EQ(TextOf(all_at_once), TextOf(one_at_a_time));
+    EXPECT_GT(TextOf(one_at_a_time).size(), 6u);
+    ASSERT_EQ(InstallMsgHook(), 1);
+  }
 }
 
 TEST_F(HookInThisThread, ShiftAndControlComeFromTheThreadsKeyState) {
@@ -187,7 +203,7 @@ LRESULT CALLBACK StaleWindowHook(int code, WPARAM removal, LPARAM message) {
   return CallNextHookEx(nullptr, code, removal, message);
 }
 
-TEST_F(HookInThisThread, KeyThatCannotBeReplacedBecomesNull) {
+TEST_F(HookInThisThread, KeyForAWindowThatIsGoneTypesNothingAnywhere) {
   HWND edit = Control(L"Edit");
   stale_window =
       CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
@@ -196,10 +212,10 @@ TEST_F(HookInThisThread, KeyThatCannotBeReplacedBecomesNull) {
   ASSERT_NE(hook, nullptr);
   const std::vector<RetrievedMessage> retrieved = PressInto(edit, 'G');
   UnhookWindowsHookEx(hook);
-  // Nothing could be posted to the window, nor taken in the key's place: the
-  // application gets neither the Tibetan letter nor the Latin one.
+  // The Tibetan letter takes the key's place, addressed to the window that is
+  // gone: the application gets neither it nor the Latin letter.
   ASSERT_FALSE(retrieved.empty());
-  EXPECT_EQ(retrieved.front(), kNull);
+  EXPECT_NE(retrieved.front().message, static_cast<UINT>(WM_KEYDOWN));
   EXPECT_EQ(TextOf(edit), u"");
 }
 

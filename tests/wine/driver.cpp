@@ -170,6 +170,7 @@ void SendKey(WORD virtual_key, bool down) {
 }
 
 void AppendKeyPress(const InjectedKey& key, std::vector<INPUT>* inputs) {
+  if (key.alt) inputs->push_back(KeyInput(VK_MENU, true));
   if (key.control) inputs->push_back(KeyInput(VK_CONTROL, true));
   if (key.shift) inputs->push_back(KeyInput(VK_SHIFT, true));
   for (bool down : {true, false}) {
@@ -179,6 +180,7 @@ void AppendKeyPress(const InjectedKey& key, std::vector<INPUT>* inputs) {
   }
   if (key.shift) inputs->push_back(KeyInput(VK_SHIFT, false));
   if (key.control) inputs->push_back(KeyInput(VK_CONTROL, false));
+  if (key.alt) inputs->push_back(KeyInput(VK_MENU, false));
 }
 
 void PressKey(const InjectedKey& key, const std::function<void()>& processed) {
@@ -198,21 +200,27 @@ bool LockLightCounted(WORD virtual_key) {
   return lock_presses[virtual_key & 0xFF] % 2 == 1;
 }
 
-void ClickInWindow(HWND window) {
-  RECT client;
-  GetClientRect(window, &client);
-  POINT point{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+void AppendClick(HWND window, POINT point, std::vector<INPUT>* inputs) {
   ClientToScreen(window, &point);
   const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
   const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
-  INPUT inputs[3] = {};
-  for (INPUT& input : inputs) input.type = INPUT_MOUSE;
-  inputs[0].mi.dx = point.x * 65535 / width;
-  inputs[0].mi.dy = point.y * 65535 / height;
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInputs(inputs, 3);
+  INPUT click[3] = {};
+  for (INPUT& input : click) input.type = INPUT_MOUSE;
+  click[0].mi.dx = point.x * 65535 / width;
+  click[0].mi.dy = point.y * 65535 / height;
+  click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  inputs->insert(inputs->end(), click, click + 3);
+}
+
+void ClickInWindow(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  std::vector<INPUT> inputs;
+  AppendClick(window, {(client.left + client.right) / 2, (client.top + client.bottom) / 2},
+              &inputs);
+  SendInputs(inputs.data(), static_cast<UINT>(inputs.size()));
 }
 
 std::u16string ReadWindowText(HWND window) {
@@ -273,10 +281,19 @@ bool TypeAndWait(HWND edit, const std::function<std::u16string()>& text, char c,
   const std::u16string before = model.host().text;
   model.Press(*stroke, std::string(1, c));
   const std::u16string& after = model.host().text;
+  // A key that leaves the text as it was may still erase and retype: each
+  // erasure is a Backspace press of three messages and the echo of its
+  // key-down, each unit one message. An editor also takes sent messages in
+  // its own nested peeks, so the round trips are a floor, and a pause more
+  // lets it finish.
+  const int messages =
+      static_cast<int>(4 * model.host().last_count + model.host().last_output.size()) + 3;
   PressKey({static_cast<WORD>(stroke->virtual_key), stroke->shift, false}, [&] {
     if (after != before) {
       WaitUntil([&] { return text() == after; }, timeout_ms);
     } else {
+      DrainQueued(edit, messages);
+      Sleep(50);
       DrainQueued(edit, 3);
     }
   });
@@ -349,9 +366,25 @@ bool WordPad::Close(DWORD timeout_ms) {
   return CloseEditor(&app, &edit, timeout_ms);
 }
 
-bool RecordingTarget::Start(DWORD timeout_ms) {
-  if (!StartApp(L"\"" + ExeDirectory() + L"varnex-target.exe\"", L"VarnexTarget", timeout_ms,
-                &app)) {
+const char* NameOf(EditorRule rule) {
+  switch (rule) {
+    case EditorRule::CharErasing:
+      return "char-erasing";
+    case EditorRule::KeyErasing:
+      return "key-erasing";
+    case EditorRule::Scintilla:
+      return "scintilla";
+  }
+  return "";
+}
+
+bool RecordingTarget::Start(DWORD timeout_ms, EditorRule rule) {
+  static const wchar_t* const kClasses[] = {L"VarnexTarget", L"VarnexKeyErasingEditor",
+                                            L"VarnexScintillaEditor"};
+  const char* name = NameOf(rule);
+  const std::wstring argument(name, name + std::char_traits<char>::length(name));
+  if (!StartApp(L"\"" + ExeDirectory() + L"varnex-target.exe\" " + argument,
+                kClasses[static_cast<int>(rule)], timeout_ms, &app)) {
     return false;
   }
   text = FindWindowExW(app.window, nullptr, L"VarnexTargetReadout", L"text");
@@ -414,23 +447,40 @@ bool SwitchTibetanInput(WORD activation_key, int32_t (*by_pass)(), int32_t want,
   return by_pass() == want;
 }
 
+namespace {
+
+// The records of a press that the model has just typed; unit is what the
+// application receives when the key passes untranslated.
+void ExpectPress(const varnex::EditorHost& host, int sends_before, uint32_t unit, UINT scan,
+                 std::vector<RecordingTarget::CharRecord>* expected) {
+  if (host.send_calls != sends_before) {
+    for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, kErasureCharacterData});
+    for (char16_t typed : host.last_output) expected->push_back({typed, 1});
+  } else {
+    expected->push_back({unit, 1 | (scan << 16)});
+  }
+}
+
+}  // namespace
+
 std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
                                               std::vector<RecordingTarget::CharRecord>* expected) {
   const std::optional<varnex::KeyStroke> stroke =
       varnex::KeyForCharacter(static_cast<unsigned char>(c));
   if (!stroke) return stroke;
-  varnex::EditorHost& host = model.host();
-  const int sends = host.send_calls;
+  const int sends = model.host().send_calls;
   model.Press(*stroke, std::string(1, c));
-  if (host.send_calls != sends) {
-    for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, 0xE0001});
-    for (char16_t unit : host.last_output) expected->push_back({unit, 1});
-    if (host.last_output.empty()) expected->push_back({0, 0});
-  } else {
-    const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
-    expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16)});
-  }
+  const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
+  ExpectPress(model.host(), sends, unit, ScanOf(static_cast<WORD>(stroke->virtual_key)), expected);
   return stroke;
+}
+
+void PressInModel(varnex::Typist& model, const varnex::KeyStroke& stroke, const std::string& label,
+                  std::vector<RecordingTarget::CharRecord>* expected) {
+  const int sends = model.host().send_calls;
+  model.Press(stroke, label);
+  ExpectPress(model.host(), sends, static_cast<unsigned char>(label[0]), stroke.scan_code,
+              expected);
 }
 
 std::string Describe(const std::vector<RecordingTarget::CharRecord>& records) {

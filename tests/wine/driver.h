@@ -70,6 +70,7 @@ struct InjectedKey {
   bool shift = false;
   bool control = false;
   bool extended = false;  // KEYEVENTF_EXTENDEDKEY: the numeric keypad's / and Enter
+  bool alt = false;
 };
 
 // Presses and releases key with its modifiers held around it, all in one
@@ -89,6 +90,8 @@ bool LockLightCounted(WORD virtual_key);
 
 // A left click in the middle of window's client area.
 void ClickInWindow(HWND window);
+// The inputs of a left click at a point of window's client area.
+void AppendClick(HWND window, POINT client_point, std::vector<INPUT>* inputs);
 
 // WM_GETTEXT of any window, in any process (the system copies the text).
 std::u16string ReadWindowText(HWND window);
@@ -131,8 +134,14 @@ struct WordPad {
   bool Close(DWORD timeout_ms);
 };
 
+// The rules by which varnex-target.exe keeps its text: those of real
+// editors, by the message they erase on (see tests/wine/target_app.cpp).
+enum class EditorRule { CharErasing, KeyErasing, Scintilla };
+const char* NameOf(EditorRule rule);
+
 // The project's recording application varnex-target.exe (beside the test
-// executable), which records every WM_CHAR that reaches its window.
+// executable), which records every WM_CHAR that reaches its window and keeps
+// its text by one of the editor rules.
 struct RecordingTarget {
   struct CharRecord {
     uint32_t unit;  // the character (wParam)
@@ -147,10 +156,12 @@ struct RecordingTarget {
   UINT sleep_message = RegisterWindowMessageW(L"VarnexTargetSleep");
   LRESULT markers = 0;
 
-  // Starts it and puts it in front.
-  bool Start(DWORD timeout_ms);
+  // Starts it with that rule and puts it in front.
+  bool Start(DWORD timeout_ms, EditorRule rule = EditorRule::CharErasing);
   // F12 key-downs (0), left-button presses (1), WM_CHARs (2) received so far.
   LRESULT Count(WPARAM what) const;
+  // How often File > Open of its menu bar ran.
+  LRESULT OpenCommands() const { return Count(4); }
   // Makes its thread sleep for milliseconds before it retrieves its next
   // message (a busy application); returns at once.
   void Pause(DWORD milliseconds) const;
@@ -162,13 +173,21 @@ struct RecordingTarget {
   bool Close(DWORD timeout_ms) { return CloseApp(&app, timeout_ms); }
 };
 
+// The second parameter of the WM_CHAR 8 of the hook's Backspace presses.
+inline constexpr uint32_t kErasureCharacterData = 0xE0001 | (1u << 26);
+
 // Presses the key that types c in the editor model and appends to *expected
-// what the recording target then records: the translated key's backspaces
-// and units (the character 0 when it types nothing), or the key's own
-// character when it reaches the application untranslated. Returns the key;
-// empty when no key types c.
+// what the recording target then records: the WM_CHAR 8 of each of the
+// translated key's erasures and its units (nothing when it types nothing),
+// or the key's own character when it reaches the application untranslated.
+// Returns the key; empty when no key types c.
 std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
                                               std::vector<RecordingTarget::CharRecord>* expected);
+
+// The same for a key stroke given as it is; label names it in the model, and
+// its first character is what the application receives when the key passes.
+void PressInModel(varnex::Typist& model, const varnex::KeyStroke& stroke, const std::string& label,
+                  std::vector<RecordingTarget::CharRecord>* expected);
 
 // "uuuu:data" for each record, space separated: a failing comparison of two
 // logs then shows the characters and their key data.

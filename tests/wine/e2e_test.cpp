@@ -1,8 +1,10 @@
 // End to end under Wine: the hook from Varnex.dll is installed (by this
 // process; in the 32-bit build, from Varnex32.dll by the manager's helper
 // VarnexHelper32.exe, and the applications are 32-bit), real applications
-// are started (the project's recording target, Wine's notepad with its Edit
-// control and Wine's WordPad with its RichEdit control), Tibetan input is
+// are started (the project's recording target, which also stands for
+// editors that erase on the Backspace key-down and for Scintilla's rule,
+// Wine's notepad with its Edit control and Wine's WordPad with its RichEdit
+// control), Tibetan input is
 // switched on by pressing the activation key in them and keys are typed with
 // SendInput. What arrives must be what the editor model of
 // tools/typist.h (the model behind varnex-type) gives for the same keys.
@@ -10,11 +12,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/typing_streams.h"
 #include "engine/translator.h"
 #include "tests/wine/driver.h"
 #include "tests/wine/helper_driver.h"
@@ -119,13 +123,15 @@ class EndToEnd : public ::testing::Test {
 
   // Runs the steps in the target with Tibetan input switched on, and the
   // same steps through the editor model; compares text and WM_CHARs.
-  void TypeIntoTarget(int32_t kbd_type, const std::vector<Step>& steps) {
+  void TypeIntoTarget(int32_t kbd_type, const std::vector<Step>& steps,
+                      EditorRule rule = EditorRule::CharErasing) {
+    SCOPED_TRACE(NameOf(rule));
     RecordingTarget target;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(activation_key_, hook_.ByPass, 1, kTimeoutMs));
       EXPECT_TRUE(target.Close(kTimeoutMs));
     });
-    ASSERT_TRUE(target.Start(kTimeoutMs));
+    ASSERT_TRUE(target.Start(kTimeoutMs, rule));
     hook_.SetKbdType(kbd_type);
     ASSERT_TRUE(SwitchTibetanInput(activation_key_, hook_.ByPass, 0, kTimeoutMs));
     ASSERT_TRUE(target.Settle(kTimeoutMs));
@@ -194,6 +200,13 @@ class EndToEnd : public ::testing::Test {
     std::u16string shown = target.Text();
     EXPECT_EQ(Hex(shown), Hex(model.host().text));
     EXPECT_EQ(Describe(target.Log()), Describe(expected));
+    // Scintilla's rule shows an inserted control character as its stand-in.
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](char16_t c) {
+                              return (c < 0x20 && c != u'\n') || (c >= 0x2400 && c <= 0x2421);
+                            }),
+              0)
+        << Hex(shown);
   }
 
   // Types keys into an editor (Notepad or WordPad), waiting after each key
@@ -310,13 +323,23 @@ TEST_F(EndToEnd, ActivationKeyCanBeSwitched) {
   hook_.SetActivationKey(0);
 }
 
-// The same keys go to every editor.
-constexpr const char* kJolaKeys = "bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA";
-constexpr const char* kAcipKeys = "b-kra shis b-de leg-s,\nkha rnying k'i ";
+// The start of the benchmark prose of a layout: some 150 keys of its first
+// paragraph, Enter, some 80 of the second, each part ending at a word.
+std::string ProseKeys(const char* prose) {
+  const std::string text = prose;
+  const size_t second = text.find('\n') + 1;
+  return text.substr(0, text.find(' ', 150)) + "\n" +
+         text.substr(second, text.find(' ', second + 80) - second);
+}
+
+// The same keys go to every editor: prose, then stacks, aspirates, long
+// vowels and Shift. Growing tokens, and letters stacked once their vowel
+// comes, erase what the earlier keys typed.
+const std::string kJolaKeys = ProseKeys(kJolaProse) + " bk. Sis bde legs/ sak\"i gah\nk\"u ee dhA";
+const std::string kAcipKeys = ProseKeys(kAcipProse) + " b-kra shis TA skSH leg-s,\nkha rnying k'i ";
+const std::string kEwtsKeys =
+    ProseKeys(kEwtsProse) + " bkra shis k+Sha bsgrubs\nrgya mtsho 'phrin las ";
 constexpr const char* kLatinKeys = "bk. Sis bde legs/ gah";
-// Growing tokens, and letters stacked once their vowel comes, erase what the
-// earlier keys typed.
-constexpr const char* kEwtsKeys = "bkra shis bde legs/ bsgrubs\nrgya mtsho 'phrin las ";
 
 TEST_F(EndToEnd, NotepadShowsJolaText) {
   TypeIntoEditor<Notepad>(kJola, kJolaKeys, 0);
@@ -334,7 +357,7 @@ TEST_F(EndToEnd, NotepadShowsLatinLettersWhileTheLightIsOff) {
   TypeIntoEditor<Notepad>(kJola, kLatinKeys, 1);
 }
 
-// A RichEdit control drops WM_CHAR 8: its erasures go as Backspace keys.
+// A RichEdit control drops WM_CHAR 8 and erases on the Backspace key-down.
 TEST_F(EndToEnd, WordPadShowsJolaText) {
   TypeIntoEditor<WordPad>(kJola, kJolaKeys, 0);
 }
@@ -349,6 +372,29 @@ TEST_F(EndToEnd, WordPadShowsEwtsText) {
 
 TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
   TypeIntoEditor<WordPad>(kJola, kLatinKeys, 1);
+}
+
+// Editors whose window class the library cannot know, each erasing by the
+// rule of a family of real editors.
+TEST_F(EndToEnd, CharErasingEditorShowsTheProseOfEveryLayout) {
+  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::CharErasing);
+}
+
+TEST_F(EndToEnd, KeyErasingEditorShowsTheProseOfEveryLayout) {
+  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::KeyErasing);
+}
+
+// Scintilla inserts a control character when the last key-down was not
+// consumed; while Tibetan is on, the only key-downs it sees besides the
+// hook's Backspace are Shift and the like, which it does not consume.
+TEST_F(EndToEnd, ScintillaRuleEditorShowsTheProseOfEveryLayout) {
+  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::Scintilla);
 }
 
 TEST_F(EndToEnd, StoppedWordPadGetsKeysTypedMeanwhileInOrder) {
@@ -370,6 +416,246 @@ TEST_F(EndToEnd, BusyTargetGetsAcipCapitalsAndShortcutsAsTyped) {
 
 TEST_F(EndToEnd, KeypadKeysPassAndKeepTheSyllable) {
   TypeIntoTarget(kJola, {Keys("ga"), KeypadKey(VK_DIVIDE), Keys("h/")});
+}
+
+// The menu-loop flags of the thread of a window.
+bool InMenu(HWND window) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui) &&
+         (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
+}
+
+HWND FocusOfThread(HWND window) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)) return nullptr;
+  return gui.hwndFocus;
+}
+
+// Alt+F opens the target's File menu, o runs Open: the menu gets the Latin
+// letter, and the syllable typed before the menu goes on after it (k, then
+// h after the menu, is KHA).
+TEST_F(EndToEnd, KeysInAMenuRunItsCommandAndKeepTheSyllable) {
+  RecordingTarget target;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(target.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(target.Settle(kTimeoutMs));
+  Typist model(kEwts);
+  std::vector<CharRecord> expected;
+  const auto type = [&](char c) {
+    ASSERT_TRUE(PressInModel(model, c, &expected));
+    PressKey(InjectedFor(c), [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
+  };
+
+  type('k');
+  PressKey({'F', false, false, false, true}, [] {});
+  ASSERT_TRUE(WaitUntil([&] { return InMenu(target.app.window); }, kTimeoutMs));
+  PressKey({'O', false, false, false, false}, [] {});
+  ASSERT_TRUE(WaitUntil([&] { return target.OpenCommands() == 1; }, kTimeoutMs));
+  ASSERT_TRUE(WaitUntil([&] { return !InMenu(target.app.window); }, kTimeoutMs));
+  type('h');
+
+  EXPECT_EQ(Hex(target.Text()), Hex(u"\u0F41"));
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+  EXPECT_EQ(Describe(target.Log()), Describe(expected));
+}
+
+// Wine's Find dialog (comdlg32), from notepad: Space presses the focused
+// check box or push button, a letter reaches the dialog's mnemonics, and a
+// key on a button ends the syllable.
+TEST_F(EndToEnd, SpaceAndMnemonicLettersPressTheButtonsOfADialog) {
+  Notepad notepad;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(notepad.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+
+  // Control passes: Ctrl+F is Search > Find. A notepad that has just started
+  // may miss the first press.
+  ASSERT_TRUE(
+      WaitUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }, kTimeoutMs));
+  HWND dialog = nullptr;
+  for (int press = 0; press < 3 && dialog == nullptr; ++press) {
+    PressKey({'F', false, true}, [] {});
+    WaitUntil(
+        [&] {
+          dialog = FindProcessWindow(notepad.app.pid, L"#32770");
+          return dialog != nullptr;
+        },
+        kTimeoutMs / 3);
+  }
+  ASSERT_NE(dialog, nullptr);
+  HWND find_what = GetDlgItem(dialog, 0x480);   // edt1
+  HWND up = GetDlgItem(dialog, 0x420);          // rad1, "&Up"
+  HWND match_case = GetDlgItem(dialog, 0x411);  // chx2, "Match &case"
+  HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  ASSERT_TRUE(find_what && up && match_case && cancel);
+  const auto focus_on = [&](HWND control) {
+    PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    return WaitUntil([&] { return FocusOfThread(dialog) == control; }, kTimeoutMs);
+  };
+  const auto checked = [](HWND box) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &state);
+    return state == BST_CHECKED;
+  };
+  const auto text_is = [&](const std::u16string& text) {
+    return WaitUntil([&] { return ReadWindowText(find_what) == text; }, kTimeoutMs);
+  };
+
+  ASSERT_TRUE(focus_on(find_what));
+  PressKey({'K'}, [] {});
+  ASSERT_TRUE(text_is(u"\u0F40"));  // KA: the find box takes Tibetan
+
+  ASSERT_TRUE(focus_on(match_case));
+  ASSERT_FALSE(checked(match_case));
+  PressKey({VK_SPACE}, [] {});
+  EXPECT_TRUE(WaitUntil([&] { return checked(match_case); }, kTimeoutMs));
+  ASSERT_FALSE(checked(up));
+  PressKey({'U'}, [] {});
+  EXPECT_TRUE(WaitUntil([&] { return checked(up); }, kTimeoutMs));
+
+  // Back in the find box (its text selected), h starts a syllable of its own:
+  // HA, not KHA.
+  ASSERT_TRUE(focus_on(find_what));
+  PressKey({'H'}, [] {});
+  EXPECT_TRUE(text_is(u"\u0F67")) << Hex(ReadWindowText(find_what));
+
+  ASSERT_TRUE(focus_on(cancel));
+  PressKey({VK_SPACE}, [] {});
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, kTimeoutMs));
+}
+
+// k, a click at the start of the text and g, typed while notepad is stopped:
+// each lands where it would without the hook, g at the click.
+TEST_F(EndToEnd, ClickBetweenKeysOfABusyEditorKeepsItsPlace) {
+  Notepad notepad;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(notepad.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(notepad.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"XYZ"),
+                      SMTO_ABORTIFHUNG, 2000, &result);
+  SendMessageTimeoutW(notepad.edit, EM_SETSEL, 3, 3, SMTO_ABORTIFHUNG, 2000, &result);
+
+  std::vector<INPUT> run;
+  AppendKeyPress({'K'}, &run);
+  AppendClick(notepad.edit, {1, 2}, &run);
+  AppendKeyPress({'G'}, &run);
+  HANDLE thread =
+      OpenThread(THREAD_SUSPEND_RESUME, FALSE, GetWindowThreadProcessId(notepad.edit, nullptr));
+  ASSERT_NE(thread, nullptr);
+  ASSERT_NE(SuspendThread(thread), static_cast<DWORD>(-1));
+  const UINT sent = SendInput(static_cast<UINT>(run.size()), run.data(), sizeof(INPUT));
+  ResumeThread(thread);
+  CloseHandle(thread);
+  ASSERT_EQ(sent, run.size());
+  const std::u16string wanted = u"\u0F42XYZ\u0F40";
+  WaitUntil([&] { return notepad.Text() == wanted; }, kTimeoutMs);
+  EXPECT_EQ(Hex(notepad.Text()), Hex(wanted));
+}
+
+// Keys that a program posts (with PostMessage, not as input) into a target
+// that is busy: every key Tibetan, each key's output whole and in order.
+TEST_F(EndToEnd, KeysPostedIntoABusyTargetAreAllTypedInOrder) {
+  RecordingTarget target;
+  AtExit cleanup([&] {
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+    EXPECT_TRUE(target.Close(kTimeoutMs));
+  });
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  hook_.SetKbdType(kEwts);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(target.Settle(kTimeoutMs));
+  Typist model(kEwts);
+  std::vector<CharRecord> expected;
+  target.Pause(kBusyMs);
+  // Posted keys change no key state: the keys need no Shift.
+  for (char c : std::string("ka bsgrubs rgya mtsho 'phrin las ")) {
+    const std::optional<KeyStroke> stroke = PressInModel(model, c, &expected);
+    ASSERT_TRUE(stroke && !stroke->shift) << c;
+    const LPARAM data =
+        1 | (static_cast<LPARAM>(ScanOf(static_cast<WORD>(stroke->virtual_key))) << 16);
+    PostMessageW(target.app.window, WM_KEYDOWN, stroke->virtual_key, data);
+    PostMessageW(target.app.window, WM_KEYUP, stroke->virtual_key,
+                 data | static_cast<LPARAM>(0xC0000000u));
+  }
+  ASSERT_TRUE(target.Settle(kTimeoutMs + kBusyMs));
+  EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+  EXPECT_EQ(Describe(target.Log()), Describe(expected));
+}
+
+// Runs where the test bed's display has a German or French keyboard
+// (tests/wine/run_with_keyboard_layout.sh sets VARNEX_XKB_LAYOUT): the keys
+// are pressed by the letters on them. ACIP and EWTS type those letters; JOLA
+// types by the keys' positions, as on a US keyboard.
+TEST_F(EndToEnd, KeyboardLayoutLettersForTransliterationsPositionsForJola) {
+  char layout[16] = {};
+  if (GetEnvironmentVariableA("VARNEX_XKB_LAYOUT", layout, sizeof layout) == 0) {
+    GTEST_SKIP() << "runs with a German or French keyboard on the display";
+  }
+  const std::string name = layout;
+  ASSERT_TRUE(name == "de" || name == "fr") << name;
+  // The layout is in force: on German keyboards Y and Z swap places, on
+  // French ones A and Q.
+  if (name == "de") {
+    ASSERT_EQ(ScanOf('Z'), 0x15u);
+  } else {
+    ASSERT_EQ(ScanOf('A'), 0x10u);
+  }
+  struct Case {
+    int32_t kbd_type;
+    const char* letters;
+  };
+  for (const Case& c : {Case{kEwts, "ya za wa ma g.yag 'dzam/ "},
+                        Case{kAcip, "ya za wa ma g-yag '-dzam, "}, Case{kJola, "yazqwm"}}) {
+    SCOPED_TRACE(c.letters);
+    RecordingTarget target;
+    AtExit cleanup([&] {
+      EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+      EXPECT_TRUE(target.Close(kTimeoutMs));
+    });
+    ASSERT_TRUE(target.Start(kTimeoutMs));
+    hook_.SetKbdType(c.kbd_type);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
+    Typist model(c.kbd_type);
+    std::vector<CharRecord> expected;
+    for (const char* p = c.letters; *p != 0; ++p) {
+      const SHORT found = VkKeyScanW(static_cast<wchar_t>(*p));
+      ASSERT_NE(found, -1) << *p;
+      ASSERT_LE((found >> 8) & 0xFF, 1) << *p;
+      const WORD vk = static_cast<WORD>(found & 0xFF);
+      const bool shift = ((found >> 8) & 1) != 0;
+      KeyStroke stroke;
+      if (c.kbd_type == kJola) {
+        const UINT scan = ScanOf(vk);
+        stroke = {UsVirtualKey(scan), scan, shift};
+      } else {
+        stroke = *KeyForCharacter(static_cast<unsigned char>(*p));
+      }
+      PressInModel(model, stroke, std::string(1, *p), &expected);
+      PressKey({vk, shift}, [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)) << *p; });
+    }
+    ASSERT_TRUE(target.Settle(kTimeoutMs));
+    EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
+    EXPECT_EQ(Describe(target.Log()), Describe(expected));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// Where a key goes and which key it is: the layout's letter that the
+// transliterations read and the physical key that JOLA reads, and keys in a
+// menu or on a button, which are no text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/acip.h"
+#include "engine/ewts.h"
+#include "engine/translator.h"
+#include "typing.h"
+
+using namespace varnex;
+using varnex::test::ContextText;
+using varnex::test::Hex;
+
+namespace {
+
+class TextHost final : public ModelHost {
+ public:
+  std::vector<std::string> sent;
+  int toggles = 0;
+  int key_ups_replaced = 0;
+  void SendText(uint32_t count, const uint16_t* text) override {
+    std::u16string units;
+    for (const uint16_t* u = text; *u != 0; ++u) units.push_back(*u);
+    sent.push_back(std::to_string(count) + " " + Hex(units));
+  }
+  void ToggleActivation() override { ++toggles; }
+  void ReplaceKeyUp() override { ++key_ups_replaced; }
+};
+
+KeyEvent Down(char c) {
+  const KeyStroke stroke = *KeyForCharacter(static_cast<unsigned char>(c));
+  return {KeyEventKind::KeyDown, stroke.virtual_key, stroke.scan_code, stroke.shift, false};
+}
+
+// What one key-down types from an empty syllable with that keyboard type.
+std::vector<std::string> Typed(int32_t kbd_type, const KeyEvent& event) {
+  ResetSyllableContext();
+  ResetAcipState();
+  ResetEwtsState();
+  TextHost host;
+  host.settings.kbd_type = kbd_type;
+  TranslateKeyEvent(event, host);
+  return host.sent;
+}
+
+// The key at the US y position labelled z, as on a German keyboard.
+KeyEvent GermanZ() {
+  KeyEvent event = Down('y');
+  event.letter_scan_code = Down('z').scan_code;
+  event.letter_shift = false;
+  return event;
+}
+
+TEST(LayoutLetters, TransliterationsTypeTheLetterJolaThePosition) {
+  for (int32_t kbd_type : {varnex::test::kAcip, varnex::test::kEwts}) {
+    SCOPED_TRACE(kbd_type);
+    EXPECT_EQ(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('z')));
+    EXPECT_NE(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('y')));
+  }
+  // JOLA, and any type beyond the table (types JOLA too), keep the position.
+  for (int32_t kbd_type : {varnex::test::kJola, 7}) {
+    SCOPED_TRACE(kbd_type);
+    EXPECT_EQ(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('y')));
+  }
+  // A shifted letter key of the layout is read with the letter's own Shift.
+  KeyEvent slash = Down('7');  // German Shift+7 is /
+  slash.shift_down = true;
+  slash.letter_scan_code = Down('/').scan_code;
+  slash.letter_shift = false;
+  EXPECT_EQ(Typed(varnex::test::kEwts, slash), Typed(varnex::test::kEwts, Down('/')));
+}
+
+TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
+  KeyEvent umlaut = Down('[');  // German: the key at the US [ position types u-umlaut
+  umlaut.letter_scan_code = KeyEvent::kNoUsKey;
+  ResetSyllableContext();
+  TextHost host;
+  host.settings.kbd_type = varnex::test::kEwts;
+  EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
+  umlaut.kind = KeyEventKind::KeyUp;
+  EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
+  EXPECT_TRUE(host.sent.empty());
+  EXPECT_EQ(host.key_ups_replaced, 0);
+  umlaut.kind = KeyEventKind::KeyDown;
+  EXPECT_EQ(Typed(varnex::test::kJola, umlaut), Typed(varnex::test::kJola, Down('[')));
+}
+
+TEST(KeysThatAreNoText, MenuKeysPassAndKeepTheSyllableButTheActivationKeySwitches) {
+  ResetSyllableContext();
+  TextHost host;
+  TranslateKeyEvent(Down('k'), host);
+  const std::string context = Hex(ContextText());
+  ASSERT_FALSE(context.empty());
+  for (KeyEvent event : {Down('o'), Down('\n')}) {  // a letter, and Enter, a reset key
+    event.target = KeyEvent::Target::Menu;
+    EXPECT_EQ(TranslateKeyEvent(event, host), HookVerdict::PassOn);
+    event.kind = KeyEventKind::KeyUp;
+    EXPECT_EQ(TranslateKeyEvent(event, host), HookVerdict::PassOn);
+  }
+  EXPECT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(host.key_ups_replaced, 0);
+  EXPECT_EQ(Hex(ContextText()), context);
+  KeyEvent scroll_lock{KeyEventKind::KeyDown, 145, 70, false, false};
+  scroll_lock.target = KeyEvent::Target::Menu;
+  EXPECT_EQ(TranslateKeyEvent(scroll_lock, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.toggles, 1);
+}
+
+TEST(KeysThatAreNoText, ButtonKeysPassAndEndTheSyllable) {
+  ResetSyllableContext();
+  TextHost host;
+  TranslateKeyEvent(Down('k'), host);
+  ASSERT_FALSE(ContextText().empty());
+  KeyEvent space = Down(' ');
+  space.target = KeyEvent::Target::Button;
+  EXPECT_EQ(TranslateKeyEvent(space, host), HookVerdict::PassOn);
+  space.kind = KeyEventKind::KeyUp;
+  EXPECT_EQ(TranslateKeyEvent(space, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(host.key_ups_replaced, 0);
+  EXPECT_TRUE(ContextText().empty());
+}
+
+}  // namespace
