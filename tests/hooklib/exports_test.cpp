@@ -260,7 +260,7 @@ TEST_F(HookedThread, TcrcAndTheTibetanDigitsSetting) {
   SwitchTibetanOn(3);
   EXPECT_THAT(Press('K'), ElementsAre(Char(0x0F40)));
   EXPECT_THAT(Press('A'), ElementsAre(Char(0x0F84)));
-  EXPECT_THAT(Press('K'), ElementsAre(Char(8, kBackspaceData), Char(0x0F90)));
+  EXPECT_THAT(Press('K'), ElementsAre(kErasureDown, kErasureChar, kErasureUp, Char(0x0F90)));
   EXPECT_THAT(Press('1'), ElementsAre(Char(0x0F21)));
   // JOLA and ACIP: ASCII digits until the setting is on.
   for (int32_t kbd_type : {0, 1}) {
