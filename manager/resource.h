@@ -31,3 +31,8 @@
 #define IDM_LAYOUT_ACIP 40021
 #define IDM_LAYOUT_EWTS 40022
 #define IDM_TRAY_CLOSE 40026
+
+// The notification-area menu's own items (its layout items are those of the
+// keyboard window's menu).
+#define IDM_TRAY_TIBETAN_INPUT 40200
+#define IDM_TRAY_SHOW_KEYBOARD 40201

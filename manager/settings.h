@@ -16,6 +16,13 @@ extern int32_t KbdType;
 extern int32_t ActivationKey;
 // Nonzero: the keyboard window stays above all other windows.
 extern int32_t AlwaysTop;
+// The chart's client size in device-independent pixels (96 DPI), as the user
+// last left it; 0 = the size of the dialog resource. Read and written after
+// the three above, each on its own: a missing one leaves the default.
+extern int32_t ChartWidth;
+extern int32_t ChartHeight;
+// Nonzero once the user was told that the close box leaves typing running.
+extern int32_t HideNoticeShown;
 
 inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 
@@ -25,7 +32,8 @@ inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 // Registry Key Entry" is shown and the defaults stay in force.
 void LoadSettings();
 
-// Writes the three settings and Version "1.0" to the open key and closes it.
+// Writes the three settings, Version "1.0" and the chart's values to the open
+// key and closes it.
 // Nothing is written when LoadSettings could not open a key.
 void SaveSettings();
 
