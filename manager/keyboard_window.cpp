@@ -321,8 +321,10 @@ void UpdateLabelFonts(HWND window, chart::Size key) {
   KeyNameFontHeight = name_height;
 }
 
-// The window's end: its buttons are gone, so are the fonts they used.
-void ReleaseLabelFonts() {
+// The window's end: its buttons are gone, and so are the fonts they used.
+void ForgetChart() {
+  ChartReady = false;
+  ChartButtonCount = 0;
   DeleteLabelFont(&KeyLabelFont);
   DeleteLabelFont(&KeyMarkFont);
   DeleteLabelFont(&KeyNameFont);
@@ -505,9 +507,6 @@ void ShutDown(HWND window) {
   ReleaseMsgHook();
   StopHelper32();
   DestroyWindow(window);
-  ChartReady = false;
-  ChartButtonCount = 0;
-  ReleaseLabelFonts();
   SaveSettings();
   UpdateTrayIcon(window, NIM_DELETE, nullptr, nullptr);
   PostQuitMessage(0);
@@ -672,6 +671,9 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       if ((wparam & 0xFFF0) != SC_CLOSE) return FALSE;
       HideToTray(window);
       return TRUE;
+    case WM_DESTROY:
+      ForgetChart();
+      return FALSE;
     case WM_CLOSE:
       ShutDown(window);
       return TRUE;

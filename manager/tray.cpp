@@ -100,6 +100,13 @@ void ShowTrayMenu(HWND window, int x, int y) {
   // What a double click would do, and a left click does: show the chart.
   SetMenuDefaultItem(popup, IDM_TRAY_SHOW_KEYBOARD, FALSE);
   SetForegroundWindow(window);
+  // Under Wine the activation of a hidden window posts messages that, met
+  // inside the menu's loop, close the menu at once: they are handled first.
+  MSG pending;
+  while (IsWindow(window) && PeekMessageW(&pending, window, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&pending);
+    DispatchMessageW(&pending);
+  }
   TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, x, y, 0, window, nullptr);
   // The menu closes properly on the next click elsewhere only when the
   // window gets a message after it.
