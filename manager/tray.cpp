@@ -7,6 +7,7 @@
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/resource.h"
+#include "manager/settings.h"
 
 // The first form of the record (a 64-unit tip) is understood by every shell;
 // its size depends on the pointer width: 152 bytes for 32-bit, 168 for 64-bit.
@@ -95,6 +96,10 @@ void ShowTrayMenu(HWND window, int x, int y) {
   HMENU popup = GetSubMenu(menu, 0);
   CheckMenuItem(popup, IDM_TRAY_TIBETAN_INPUT,
                 MF_BYCOMMAND | (ByPass() == 0 ? MF_CHECKED : MF_UNCHECKED));
+  // Without a known activation key there is no key to press.
+  if (ActivationKey < 0 || ActivationKey > 2) {
+    EnableMenuItem(popup, IDM_TRAY_TIBETAN_INPUT, MF_BYCOMMAND | MF_GRAYED);
+  }
   // Between the two separators that follow "Tibetan input".
   InsertLayoutItems(popup, 2, GetMenu(window));
   // What a double click would do, and a left click does: show the chart.

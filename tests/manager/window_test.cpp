@@ -503,7 +503,7 @@ TEST_F(KeyboardWindow, AboutBoxIgnoresCancelAndClosesWithOkOrTheCloseBox) {
 struct MenuItem {
   UINT command;
   std::wstring text;
-  bool separator, checked, radio, has_bitmap;
+  bool separator, checked, radio, has_bitmap, greyed;
 };
 
 // Opens the notification-area menu with a right click, reads its items and
@@ -533,7 +533,8 @@ std::vector<MenuItem> RightClickAndChoose(HWND window, UINT choice) {
       const bool separator = (info.fType & MFT_SEPARATOR) != 0;
       items.push_back({info.wID, text, separator, (info.fState & MFS_CHECKED) != 0,
                        (info.fType & MFT_RADIOCHECK) != 0,
-                       info.hbmpUnchecked != nullptr && info.hbmpChecked != nullptr});
+                       info.hbmpUnchecked != nullptr && info.hbmpChecked != nullptr,
+                       (info.fState & MFS_GRAYED) != 0});
       if (!separator && !found) ++presses;
       if (!separator && info.wID == choice) found = true;
     }
@@ -600,6 +601,13 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
   items = RightClickAndChoose(window_, 0);
   ASSERT_FALSE(items.empty());
   EXPECT_FALSE(items[0].checked);
+  EXPECT_FALSE(items[0].greyed);
+  // With an activation key outside the known three there is no key to press.
+  ActivationKey = 7;
+  items = RightClickAndChoose(window_, 0);
+  ASSERT_FALSE(items.empty());
+  EXPECT_TRUE(items[0].greyed);
+  ActivationKey = 0;
 
   // "Show keyboard" brings the hidden chart back.
   ShowWindow(window_, SW_HIDE);
