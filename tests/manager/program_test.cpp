@@ -509,6 +509,9 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", 0, nullptr,
                             0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
             ERROR_SUCCESS);
+  // run.sh maps the face in its prefix too: a mapping found here stays.
+  const bool mapped_before = RegQueryValueExW(fonts, L"Microsoft Himalaya", nullptr, nullptr,
+                                              nullptr, nullptr) == ERROR_SUCCESS;
   const wchar_t kTibetanFace[] = L"Tibetan Machine Uni";
   RegSetValueExW(fonts, L"Microsoft Himalaya", 0, REG_SZ,
                  reinterpret_cast<const BYTE*>(kTibetanFace), sizeof(kTibetanFace));
@@ -519,7 +522,7 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
   AtExit restore([&] {
     RegDeleteValueW(desktop, L"LogPixels");
     RegCloseKey(desktop);
-    RegDeleteValueW(fonts, L"Microsoft Himalaya");
+    if (!mapped_before) RegDeleteValueW(fonts, L"Microsoft Himalaya");
     RegCloseKey(fonts);
   });
 
