@@ -771,6 +771,28 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
   EXPECT_EQ(varnel::LiveGuiObjects(), objects_before) << "every face made is released";
 }
 
+// Moved to a monitor of another DPI: the window takes the rectangle the
+// system suggests and the chart is laid out for it.
+TEST_F(KeyboardWindow, ADpiChangeTakesTheSuggestedRectangle) {
+  Open();
+  // Small enough that one and a half times it fits this screen.
+  SetWindowPos(window_, nullptr, 0, 0, 600, 200, SWP_NOZORDER);
+  const RECT suggested = {10, 20, 10 + 900, 20 + 300};
+  SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT now = {};
+  GetWindowRect(window_, &now);
+  EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
+  EXPECT_EQ(now.bottom - now.top, suggested.bottom - suggested.top);
+  RECT client = {};
+  GetClientRect(window_, &client);
+  RECT enter = {};
+  GetWindowRect(GetDlgItem(window_, 1137), &enter);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&enter), 2);
+  EXPECT_EQ(enter.right, client.right);
+  EXPECT_NEAR(enter.left, client.right * 257 / 290, 1);
+  EXPECT_EQ(ChartWidth, 0) << "a size the system chose is not the user's";
+}
+
 // A stored size larger than the screen, or one of another monitor: the
 // chart opens at most as large as the work area, in its proportions.
 TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
