@@ -329,10 +329,12 @@ Section "-Program files" SecProgram
     "$INSTDIR\${MANAGER_NAME}" 0 SW_SHOWNORMAL "" "Tibetan Unicode keyboard input"
 SectionEnd
 
+; At sign-in the keyboard starts in the notification area (/tray): the chart
+; stays hidden until its icon is clicked.
 Section "Start the Tibetan keyboard when I sign in" SecStartup
   SetShellVarContext current
   SetOutPath "$INSTDIR"
-  CreateShortcut "$SMSTARTUP\${SHORTCUT_NAME}" "$INSTDIR\${MANAGER_NAME}" "" \
+  CreateShortcut "$SMSTARTUP\${SHORTCUT_NAME}" "$INSTDIR\${MANAGER_NAME}" "/tray" \
     "$INSTDIR\${MANAGER_NAME}" 0 SW_SHOWNORMAL "" "Tibetan Unicode keyboard input"
 SectionEnd
 

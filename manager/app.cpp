@@ -2,3 +2,4 @@
 
 HINSTANCE Instance = nullptr;
 UINT KbdStateMessage = 0;
+UINT ShowKeyboardMessage = 0;

@@ -9,3 +9,8 @@
 extern HINSTANCE Instance;
 // The identifier of the message registered under the name "Varnex".
 extern UINT KbdStateMessage;
+// The identifier of the message registered under the name "VarnelShowKeyboard",
+// which a second start of the program posts to the running keyboard window to
+// bring it to the front.
+extern UINT ShowKeyboardMessage;
+inline constexpr const wchar_t* kShowKeyboardMessageName = L"VarnelShowKeyboard";

@@ -170,3 +170,38 @@ void CopyTip(const uint16_t* tip, uint16_t* destination, size_t destination_unit
   }
   destination[length] = 0;
 }
+
+size_t BuildTip(int32_t bypass, int32_t kbd_type, int32_t activation_key,
+                uint16_t (&tip)[kTipUnits]) {
+  // The title's buffer is larger; every tip fits it and is cut to the record.
+  uint16_t text[kTitleUnits];
+  size_t length = 0;
+  text[0] = 0;
+  const char16_t* layout = LayoutName(kbd_type);
+  const char16_t* key = ActivationKeyName(activation_key);
+  const auto append_layout = [&] {
+    if (*layout == 0) return;
+    Append(text, length, u" (");
+    Append(text, length, layout);
+    Append(text, length, u")");
+  };
+  if (bypass != 0) {
+    Append(text, length, u"English");
+    if (*key != 0) {
+      Append(text, length, u" \u2014 ");
+      Append(text, length, key);
+      Append(text, length, u" switches to Tibetan");
+      append_layout();
+    }
+  } else {
+    Append(text, length, u"Tibetan");
+    append_layout();
+    if (*key != 0) {
+      Append(text, length, u" \u2014 ");
+      Append(text, length, key);
+      Append(text, length, u" switches");
+    }
+  }
+  CopyTip(text, tip, kTipUnits);
+  return length < kTipUnits ? length : kTipUnits - 1;
+}

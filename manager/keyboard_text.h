@@ -84,3 +84,11 @@ bool ChecksForActivationKey(int32_t activation_key, bool (&checked)[3]);
 // Copies tip into a destination of destination_units, cut so the terminator
 // fits; a null tip gives an empty one.
 void CopyTip(const uint16_t* tip, uint16_t* destination, size_t destination_units);
+
+// The notification icon's tip: the mode, the layout and what switches it,
+// e.g. "Tibetan (EWTS) — Scroll Lock switches" or "English — Scroll Lock
+// switches to Tibetan (JOLA)"; without the layout's or the key's name for a
+// value outside their ranges. At most 63 units, so it fits the record.
+inline constexpr size_t kTipUnits = 64;
+size_t BuildTip(int32_t bypass, int32_t kbd_type, int32_t activation_key,
+                uint16_t (&tip)[kTipUnits]);

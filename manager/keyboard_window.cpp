@@ -5,6 +5,7 @@
 #include "engine/keytable.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/chart_window.h"
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/resource.h"
@@ -33,6 +34,50 @@ HICON TrayIconForMode() {
   return ByPass() == 0 ? TibetanTrayIcon : EnglishTrayIcon;
 }
 
+// The tip for the mode, layout and activation key of this moment.
+struct TrayTip {
+  uint16_t text[kTipUnits];
+  TrayTip() { BuildTip(ByPass(), KbdType, ActivationKey, text); }
+  const wchar_t* get() const { return AsWide(text); }
+};
+
+void UpdateTrayIconForMode(HWND window, DWORD action) {
+  UpdateTrayIcon(window, action, TrayIconForMode(), TrayTip().get());
+}
+
+void ShowKeyboard(HWND window) {
+  ShowWindow(window, IsIconic(window) || !IsWindowVisible(window) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(window);
+}
+
+// The close box (and the system menu's Close, Alt+F4) put the chart away
+// as minimising does; typing goes on. The first time, the icon says so.
+void HideToTray(HWND window) {
+  ShowWindow(window, SW_HIDE);
+  if (HideNoticeShown != 0) return;
+  HideNoticeShown = 1;
+  ShowTrayBalloon(window, L"The Tibetan keyboard is still running",
+                  L"Typing goes on in every program. Click this icon to show the keyboard "
+                  L"again; right-click it and choose Close to quit.");
+}
+
+// Switches Tibetan input as the activation key does, by pressing it: the
+// key's light, every program, the title and the icon stay in step.
+void ToggleTibetanInput() {
+  static constexpr WORD kLockKeys[] = {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL};
+  if (ActivationKey < 0 || ActivationKey > 2) return;
+  const WORD key = kLockKeys[ActivationKey];
+  INPUT press[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    press[i].type = INPUT_KEYBOARD;
+    press[i].ki.wVk = key;
+    press[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    press[i].ki.dwFlags =
+        (key == VK_NUMLOCK ? KEYEVENTF_EXTENDEDKEY : 0) | (i == 1 ? KEYEVENTF_KEYUP : 0);
+  }
+  SendInput(2, press, sizeof(INPUT));
+}
+
 void SetCaption(void* window, int button_id, const uint16_t* caption) {
   SetDlgItemTextW(static_cast<HWND>(window), button_id, AsWide(caption));
 }
@@ -56,7 +101,8 @@ void ListenForTaskbarCreated(HWND window) {
   }
 }
 
-void SetUp(HWND window) {
+// start_hidden: started with /tray, the chart stays hidden until asked for.
+void SetUp(HWND window, bool start_hidden) {
   LargeIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_VARNEL));
   TibetanTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_TIBETAN));
   EnglishTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_ENGLISH));
@@ -65,9 +111,16 @@ void SetUp(HWND window) {
   ApplyKbdType(menu);
   ApplyTibetanDigits(menu);
   UpdateTitle(window, kNormalView);
-  UpdateTrayIcon(window, NIM_ADD, TrayIconForMode(), kTrayTip);
+  UpdateTrayIconForMode(window, NIM_ADD);
   ListenForTaskbarCreated(window);
-  PlaceWindow(window, AlwaysTop != 0);
+  SetUpChart(window);
+  if (start_hidden) {
+    SetWindowPos(window, AlwaysTop != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Check(GetMenu(window), IDM_ALWAYS_ON_TOP, AlwaysTop != 0);
+  } else {
+    PlaceWindow(window, AlwaysTop != 0);
+  }
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
 }
 
@@ -158,6 +211,12 @@ void OnCommand(HWND window, WORD command) {
     case IDM_ALWAYS_ON_TOP:
       ToggleAlwaysOnTop(window);
       break;
+    case IDM_TRAY_TIBETAN_INPUT:
+      ToggleTibetanInput();
+      break;
+    case IDM_TRAY_SHOW_KEYBOARD:
+      ShowKeyboard(window);
+      break;
     case IDM_EXIT:
     case IDM_TRAY_CLOSE:
       PostMessageW(window, WM_CLOSE, 0, 0);
@@ -213,7 +272,7 @@ void ApplyTibetanDigits(HMENU menu) {
 void RefreshKeyboardWindow(HWND window) {
   UpdateTitle(window, kNormalView);
   UpdateKeyLabels(window, kNormalView);
-  UpdateTrayIcon(window, NIM_MODIFY, TrayIconForMode(), kTrayTip);
+  UpdateTrayIconForMode(window, NIM_MODIFY);
 }
 
 INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -223,7 +282,11 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
     return TRUE;
   }
   if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {
-    UpdateTrayIcon(window, NIM_ADD, TrayIconForMode(), kTrayTip);
+    UpdateTrayIconForMode(window, NIM_ADD);
+    return TRUE;
+  }
+  if (ShowKeyboardMessage != 0 && message == ShowKeyboardMessage) {
+    ShowKeyboard(window);
     return TRUE;
   }
   switch (message) {
@@ -231,10 +294,33 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       RefreshKeyboardWindow(window);
       return FALSE;
     case WM_INITDIALOG:
-      SetUp(window);
+      SetUp(window, lparam == kStartInTray);
       return TRUE;
     case WM_SIZE:
-      if (wparam == SIZE_MINIMIZED) ShowWindow(window, SW_HIDE);
+      if (wparam == SIZE_MINIMIZED) {
+        ShowWindow(window, SW_HIDE);
+      } else {
+        OnChartSize(window);
+      }
+      return FALSE;
+    case WM_GETMINMAXINFO:
+      LimitChartTracking(window, reinterpret_cast<MINMAXINFO*>(lparam));
+      return TRUE;
+    case WM_EXITSIZEMOVE:
+      RememberChartSize(window);
+      return FALSE;
+    case WM_DPICHANGED:
+      OnChartDpiChanged(window, reinterpret_cast<const RECT*>(lparam));
+      return TRUE;
+    case WM_DRAWITEM:
+      DrawChartButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) != SC_CLOSE) return FALSE;
+      HideToTray(window);
+      return TRUE;
+    case WM_DESTROY:
+      ForgetChart();
       return FALSE;
     case WM_CLOSE:
       ShutDown(window);
@@ -249,7 +335,7 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       OnCommand(window, LOWORD(wparam));
       return TRUE;
     case TrayIconMessage:
-      HandleTrayMessage(window, lparam, TrayIconForMode());
+      HandleTrayMessage(window, lparam, TrayIconForMode(), TrayTip().get());
       return TRUE;
     default:
       return FALSE;

@@ -17,4 +17,11 @@ void ApplyTibetanDigits(HMENU menu);
 // Title and labels in the Normal view, and the notification icon.
 void RefreshKeyboardWindow(HWND window);
 
+// The init parameter of the dialog (CreateDialogParamW) that starts it hidden,
+// with only the notification icon shown.
+inline constexpr LPARAM kStartInTray = 1;
+
+// The window procedure. WM_CLOSE (from Exit, the icon's Close, another
+// program such as the installer) ends the program; the close box, the system
+// menu's Close and Alt+F4 only hide the chart.
 INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

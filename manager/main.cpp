@@ -2,8 +2,9 @@
 // hook library's system-wide hook, shows the keyboard window and turns the
 // message loop until that window closes.
 #include <windows.h>
-// after windows.h, which it needs
+// after windows.h, which they need
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstdint>
 
@@ -52,8 +53,44 @@ BOOL CALLBACK FindKeyboardWindow(HWND window, LPARAM found) {
   return TRUE;
 }
 
+// True when the command line holds /tray (or -tray, in any case): start with
+// the chart hidden, as the sign-in shortcut does.
+bool StartInTray() {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (arguments == nullptr) return false;
+  bool tray = false;
+  for (int i = 1; i < count; ++i) {
+    if (lstrcmpiW(arguments[i], L"/tray") == 0 || lstrcmpiW(arguments[i], L"-tray") == 0) {
+      tray = true;
+    }
+  }
+  LocalFree(arguments);
+  return tray;
+}
+
+// Asks the running manager to bring its chart to the front. Its window is
+// known by its title; other programs' windows of such a title ignore the
+// message, which is registered under a name of this program's own.
+BOOL CALLBACK AskToShowKeyboard(HWND window, LPARAM) {
+  wchar_t title[255];
+  const int length = GetWindowTextW(window, title, 255);
+  wchar_t window_class[16] = {};
+  GetClassNameW(window, window_class, 16);
+  // The keyboard window is a dialog.
+  if (length > 0 && lstrcmpW(window_class, L"#32770") == 0 &&
+      StartsWithKeyboard(reinterpret_cast<const uint16_t*>(title), static_cast<size_t>(length))) {
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    // This process was started by the user and may pass the foreground on.
+    AllowSetForegroundWindow(process_id);
+    PostMessageW(window, RegisterWindowMessageW(kShowKeyboardMessageName), 0, 0);
+  }
+  return TRUE;
+}
+
 // Start-up up to the end of the message loop; 0 when it stops early.
-int RunManager(HINSTANCE instance) {
+int RunManager(HINSTANCE instance, bool start_in_tray) {
   bool found = false;
   if (!EnumWindows(FindKeyboardWindow, reinterpret_cast<LPARAM>(&found)) || found) return 0;
 
@@ -72,12 +109,13 @@ int RunManager(HINSTANCE instance) {
   if (RegisterClassW(&window_class) == 0) return 0;
 
   KbdStateMessage = RegisterWindowMessageW(L"Varnex");
+  ShowKeyboardMessage = RegisterWindowMessageW(kShowKeyboardMessageName);
   if (InstallMsgHook() == 0) return 0;
   LoadSettings();
   StartHelper32();
 
-  HWND window =
-      CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_KEYBOARD), nullptr, KeyboardWindowProc, 0);
+  HWND window = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_KEYBOARD), nullptr,
+                                   KeyboardWindowProc, start_in_tray ? kStartInTray : 0);
   if (window == nullptr) return 0;
 
   // No dialog navigation: the keyboard window's buttons are a chart only.
@@ -93,9 +131,15 @@ int RunManager(HINSTANCE instance) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   Instance = instance;
+  const bool start_in_tray = StartInTray();
   HANDLE single_instance = nullptr;
-  if (!TakeSingleInstance(&single_instance)) return 0;
-  const int exit_code = RunManager(instance);
+  if (!TakeSingleInstance(&single_instance)) {
+    // Started again while running (from the Start menu): the running one
+    // shows its chart. A start for the notification area leaves it as it is.
+    if (!start_in_tray) EnumWindows(AskToShowKeyboard, 0);
+    return 0;
+  }
+  const int exit_code = RunManager(instance, start_in_tray);
   ReleaseSingleInstance(single_instance);
   return exit_code;
 }

@@ -33,3 +33,8 @@
 #define IDM_TRAY_CLOSE 40026
 #define IDM_LAYOUT_TCRC 40100
 #define IDM_TIBETAN_DIGITS 40101
+
+// The notification-area menu's own items (its layout items are those of the
+// keyboard window's menu).
+#define IDM_TRAY_TIBETAN_INPUT 40200
+#define IDM_TRAY_SHOW_KEYBOARD 40201

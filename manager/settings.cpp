@@ -4,6 +4,9 @@ int32_t KbdType = 0;
 int32_t ActivationKey = 0;
 int32_t AlwaysTop = 0;
 int32_t TibetanDigits = 0;
+int32_t ChartWidth = 0;
+int32_t ChartHeight = 0;
+int32_t HideNoticeShown = 0;
 
 namespace {
 
@@ -31,6 +34,20 @@ bool WriteDword(HKEY key, const wchar_t* name, int32_t setting) {
                         sizeof(value)) == ERROR_SUCCESS;
 }
 
+// The chart's values came later than the first three: each is read and
+// written on its own, so that an older key without them loads as before.
+void ReadChartSettings(HKEY key) {
+  ReadDword(key, L"ChartWidth", &ChartWidth);
+  ReadDword(key, L"ChartHeight", &ChartHeight);
+  ReadDword(key, L"HideNoticeShown", &HideNoticeShown);
+}
+
+bool WriteChartSettings(HKEY key) {
+  return WriteDword(key, L"ChartWidth", ChartWidth) &&
+         WriteDword(key, L"ChartHeight", ChartHeight) &&
+         WriteDword(key, L"HideNoticeShown", HideNoticeShown);
+}
+
 }  // namespace
 
 bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
@@ -38,6 +55,9 @@ bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
   ActivationKey = 0;
   AlwaysTop = 0;
   TibetanDigits = 0;
+  ChartWidth = 0;
+  ChartHeight = 0;
+  HideNoticeShown = 0;
   if (SettingsKey != nullptr) RegCloseKey(SettingsKey);
   SettingsKey = nullptr;
   wchar_t key_class[] = L"1";
@@ -56,6 +76,7 @@ bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
   }
   // Newer than the three: read whether or not they were there.
   ReadDword(SettingsKey, L"TibetanDigits", &TibetanDigits);
+  ReadChartSettings(SettingsKey);
   return true;
 }
 
@@ -75,7 +96,8 @@ bool StoreSettings() {
          WriteDword(SettingsKey, L"AlwaysTop", AlwaysTop) &&
          WriteDword(SettingsKey, L"TibetanDigits", TibetanDigits) &&
          RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
-                        sizeof(kVersion)) == ERROR_SUCCESS;
+                        sizeof(kVersion)) == ERROR_SUCCESS &&
+         WriteChartSettings(SettingsKey);
 }
 
 void SaveSettings() {

@@ -19,6 +19,13 @@ extern int32_t AlwaysTop;
 // Nonzero: JOLA's and ACIP's digit keys type Tibetan digits. Off when the
 // value is absent (as builds before it left the key).
 extern int32_t TibetanDigits;
+// The chart's client size in device-independent pixels (96 DPI), as the user
+// last left it; 0 = the size of the dialog resource. Read and written after
+// the three above, each on its own: a missing one leaves the default.
+extern int32_t ChartWidth;
+extern int32_t ChartHeight;
+// Nonzero once the user was told that the close box leaves typing running.
+extern int32_t HideNoticeShown;
 
 inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 
@@ -29,13 +36,14 @@ inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 // Registry Key Entry" is shown and the defaults stay in force.
 void LoadSettings();
 
-// Writes the four settings and Version "1.0" to the open key and closes it.
+// Writes the four settings, Version "1.0" and the chart's values to the open
+// key and closes it.
 // Nothing is written when LoadSettings could not open a key.
 void SaveSettings();
 
 // Writes them as SaveSettings does but keeps the key open, for a later save:
 // when the session is asked to end, which may yet be cancelled. True when
-// all five values were written.
+// every value was written.
 bool StoreSettings();
 
 // LoadSettings on the given roots, tried in order; shows no box. Returns true

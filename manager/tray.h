@@ -9,7 +9,6 @@
 // Callback message of the notification-area icon (WM_APP + 100).
 inline constexpr UINT TrayIconMessage = WM_APP + 100;
 inline constexpr UINT kTrayIconId = 10000;
-inline constexpr const wchar_t* kTrayTip = L"Tibetan Unicode Keyboard Input";
 
 // The shell's Shell_NotifyIconW; tests put a recorder in front of it.
 using NotifyIconFunction = BOOL(WINAPI*)(DWORD action, PNOTIFYICONDATAW data);
@@ -19,12 +18,18 @@ extern NotifyIconFunction NotifyIcon;
 // icon; icon and tip may be null. Returns Shell_NotifyIconW's result.
 BOOL UpdateTrayIcon(HWND window, DWORD action, HICON icon, const wchar_t* tip);
 
-// Opens the one-item "Close" menu at the screen point x, y.
+// Shows a balloon from the icon, with a title and a text; returns
+// Shell_NotifyIconW's result.
+BOOL ShowTrayBalloon(HWND window, const wchar_t* title, const wchar_t* text);
+
+// Opens the menu at the screen point x, y: "Tibetan input" (checked while it
+// is on), the layouts of the window's Setup > Keyboard Layout menu as radio
+// items, "Show keyboard" and "Close".
 void ShowTrayMenu(HWND window, int x, int y);
 
 // Handles a TrayIconMessage: left button restores the window, right button
-// opens the menu, anything else refreshes the icon with current_icon.
-void HandleTrayMessage(HWND window, LPARAM mouse_message, HICON current_icon);
+// opens the menu, anything else refreshes the icon with current_icon and tip.
+void HandleTrayMessage(HWND window, LPARAM mouse_message, HICON current_icon, const wchar_t* tip);
 
 // Dialog procedure of the About box (dialog 121).
 INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

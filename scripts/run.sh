@@ -5,8 +5,9 @@
 # and stays until you close it (Keyboard > Exit, or the notification icon's
 # Close). Without one, Wine runs on an Xvfb display of its own: the manager
 # starts as on a first start, Scroll Lock switches Tibetan input on, a
-# screenshot of the keyboard window is saved to build/keyboard.png, and Alt+F4
-# closes the manager, which stores its settings (printed at the end).
+# screenshot of the keyboard window is saved to build/keyboard.png, and
+# Keyboard > Exit closes the manager (Alt+F4 would only hide the chart), which
+# stores its settings (printed at the end).
 #   scripts/run.sh [--screenshot]   --screenshot: the Xvfb run even with a
 #                                   display, and the screenshot replaces the
 #                                   README's docs/keyboard.png
@@ -68,7 +69,14 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   mkdir -p "$(dirname "$screenshot")"
   import -window "$window" "$screenshot"
   echo "Screenshot of the keyboard window: ${screenshot#"$root"/}"
-  xdotool windowfocus "$window" key alt+F4
+  # Keyboard > Exit: F10 opens the menu bar at its first menu, Up wraps to
+  # that menu's last item.
+  xdotool windowfocus "$window" 2>/dev/null || true
+  xdotool key F10
+  sleep 0.3
+  xdotool key Down
+  sleep 0.3
+  xdotool key Up Return
   wait "$varnel"
   echo "Settings stored when it closed:"
   wine reg query 'HKLM\SOFTWARE\JOLA\Orvenda' /reg:64 | tr -d '\r' | sed -e '/^$/d'
@@ -91,7 +99,9 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ "${1:-}" != "--screenshot" ]; 
   . scripts/wine-env.sh "$VARNEX_WINE_ROOT"
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   map_tibetan_font
-  echo "Varnel.exe runs: Scroll Lock switches Tibetan input on and off."
+  echo "Varnel.exe runs: Scroll Lock switches Tibetan input on and off (see the README if"
+  echo "its light does not stay on under X); the close box hides the chart to the"
+  echo "notification area, Keyboard > Exit quits."
   exec wine "$program"
 fi
 echo "Starting Varnel.exe under Wine on a display of its own"

@@ -17,6 +17,7 @@
 # environment comes from scripts/wine-env.sh.
 #   VARNEX_WINEDEBUG  Wine's WINEDEBUG channels (default -all, quiet);
 #                     e.g. VARNEX_WINEDEBUG=err+all,warn+hook for logging
+#   VARNEX_SCREEN     the Xvfb screen, WIDTHxHEIGHTxDEPTH (default 1024x768x24)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -52,7 +53,7 @@ start_xvfb() {
   # -displayfd: Xvfb takes the first free display itself and names it once
   # it accepts clients, so parallel beds never race for a number.
   rm -f "$bed/display"
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 \
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${VARNEX_SCREEN:-1024x768x24}" \
     3>"$bed/display" >"$bed/xvfb.log" 2>&1 &
   echo $! >"$bed/xvfb.pid"
   local i

@@ -428,4 +428,30 @@ TEST(Tip, IsCutToFitWithItsTerminator) {
   EXPECT_EQ(record[0], 0);
 }
 
+std::u16string Tip(int32_t bypass, int32_t kbd_type, int32_t key) {
+  uint16_t tip[kTipUnits];
+  const size_t length = BuildTip(bypass, kbd_type, key, tip);
+  std::u16string text = FromUnits(tip);
+  EXPECT_EQ(length, text.size());
+  return text;
+}
+
+TEST(Tip, SaysTheModeTheLayoutAndTheKeyThatSwitches) {
+  EXPECT_EQ(Tip(0, 2, 0), u"Tibetan (EWTS) \u2014 Scroll Lock switches");
+  EXPECT_EQ(Tip(0, 0, 2), u"Tibetan (JOLA) \u2014 Caps Lock switches");
+  EXPECT_EQ(Tip(1, 1, 1), u"English \u2014 Num Lock switches to Tibetan (ACIP)");
+  // Values outside the ranges: no name rather than a wrong one.
+  EXPECT_EQ(Tip(0, 9, 0), u"Tibetan \u2014 Scroll Lock switches");
+  EXPECT_EQ(Tip(0, 0, 7), u"Tibetan (JOLA)");
+  EXPECT_EQ(Tip(1, 9, 7), u"English");
+  // Every combination fits the record's 63 units.
+  for (int32_t bypass : {0, 1}) {
+    for (int32_t kbd_type = -1; kbd_type <= 4; ++kbd_type) {
+      for (int32_t key = -1; key <= 3; ++key) {
+        EXPECT_LE(Tip(bypass, kbd_type, key).size(), 63u);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -23,9 +23,11 @@ std::wstring BesideThisProgram(const wchar_t* name) {
   return ExeDirectory() + name;
 }
 
-PROCESS_INFORMATION Start(const std::wstring& program) {
+PROCESS_INFORMATION Start(const std::wstring& program, const wchar_t* arguments = L"") {
   PROCESS_INFORMATION process = {};
-  EXPECT_TRUE(StartProcess(L"\"" + program + L"\"", &process)) << GetLastError();
+  std::wstring command_line = L"\"" + program + L"\"";
+  if (*arguments != 0) command_line += std::wstring(L" ") + arguments;
+  EXPECT_TRUE(StartProcess(command_line, &process)) << GetLastError();
   return process;
 }
 
@@ -72,10 +74,10 @@ class Program : public ::testing::Test {
     DeleteStoredSettings();
   }
 
-  // Starts Varnel.exe and waits for its keyboard window.
-  HWND StartManager() {
+  // Starts Varnel.exe and waits for its keyboard window (also a hidden one).
+  HWND StartManager(const wchar_t* arguments = L"") {
     EndProcess(&varnel_, 5000);
-    varnel_ = Start(BesideThisProgram(L"Varnel.exe"));
+    varnel_ = Start(BesideThisProgram(L"Varnel.exe"), arguments);
     HWND window = nullptr;
     PumpUntil([&] { return (window = FindKeyboardWindow(varnel_.dwProcessId)) != nullptr; }, 15000);
     // Its first refresh comes with the broadcast of its set-up.
@@ -85,19 +87,6 @@ class Program : public ::testing::Test {
 
   PROCESS_INFORMATION varnel_ = {};
 };
-
-TEST_F(Program, ASecondStartEndsSilentlyAndLeavesTheFirstAlone) {
-  HWND window = StartManager();
-  ASSERT_NE(window, nullptr);
-  const std::wstring title = WindowText(window);
-  PROCESS_INFORMATION second = Start(BesideThisProgram(L"Varnel.exe"));
-  EXPECT_EQ(ExitCodeWithin(second, 10000), 0u);
-  EndProcess(&second, 5000);
-  EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_TRUE(IsWindowVisible(window));
-  EXPECT_EQ(WindowText(window), title);
-  EXPECT_NE(MappedSharedState()->hook, nullptr) << "the first one's hook stays";
-}
 
 BOOL CALLBACK CountKeyboardWindow(HWND window, LPARAM count) {
   wchar_t title[255];
@@ -111,6 +100,32 @@ int KeyboardWindowCount() {
   int count = 0;
   EnumWindows(CountKeyboardWindow, reinterpret_cast<LPARAM>(&count));
   return count;
+}
+
+// Started from the Start menu while it runs, the program shows the running
+// chart and ends; the running one is otherwise untouched. A start for the
+// notification area (the sign-in shortcut) changes nothing.
+TEST_F(Program, ASecondStartShowsTheRunningChart) {
+  HWND window = StartManager(L"/tray");
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(window)) << "/tray starts with the chart hidden";
+  EXPECT_TRUE(TrayIconPresent(window));
+  const std::wstring title = WindowText(window);
+  PROCESS_INFORMATION tray_start = Start(BesideThisProgram(L"Varnel.exe"), L"/tray");
+  EXPECT_EQ(ExitCodeWithin(tray_start, 10000), 0u);
+  EndProcess(&tray_start, 5000);
+  PumpFor(300);
+  EXPECT_FALSE(IsWindowVisible(window)) << "a second /tray start leaves it hidden";
+
+  PROCESS_INFORMATION second = Start(BesideThisProgram(L"Varnel.exe"));
+  EXPECT_EQ(ExitCodeWithin(second, 10000), 0u);
+  EndProcess(&second, 5000);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }))
+      << "the running chart comes to the front";
+  EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(KeyboardWindowCount(), 1);
+  EXPECT_EQ(WindowText(window), title);
+  EXPECT_NE(MappedSharedState()->hook, nullptr) << "the first one's hook stays";
 }
 
 // Two starts at once (the sign-in shortcut and a Start-menu click): one of
@@ -449,6 +464,208 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   PostMessageW(window, WM_COMMAND, 40005, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 0);
+// The manager's notification-area menu, opened with a right click on its
+// icon; the item at the given place among the selectable ones (from 1) is
+// chosen with the arrow keys and Enter. False when no menu showed.
+bool ChooseFromTrayMenu(HWND window, int place) {
+  PostMessageW(window, WM_APP + 100, 10000, WM_RBUTTONDOWN);
+  HWND popup = nullptr;
+  if (!PumpUntil([&] {
+        popup = FindWindowW(L"#32768", nullptr);
+        return popup != nullptr && IsWindowVisible(popup);
+      })) {
+    return false;
+  }
+  PumpFor(100);  // the menu loop runs once the popup shows
+  for (int i = 0; i < place; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+  return PumpUntil([&] { return !IsWindowVisible(popup); });
+}
+
+// Started at sign-in (/tray): no chart, the icon, typing. The menu's
+// "Tibetan input" switches as the activation key does: the light follows,
+// and so do the title and the hook library; its layouts choose the layout.
+TEST_F(Program, TrayStartTypesAndTheTrayMenuSwitchesTheMode) {
+  HWND window = StartManager(L"/tray");
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_TRUE(TrayIconPresent(window));
+  ASSERT_NE(MappedSharedState()->hook, nullptr);
+  RecordingTarget target;
+  ASSERT_TRUE(target.Start(kTimeoutMs));
+  AtExit close([&] { target.Close(kTimeoutMs); });
+  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+  PumpFor(300);
+
+  for (const bool tibetan : {true, false}) {
+    SCOPED_TRACE(tibetan ? "switching on" : "switching off");
+    ASSERT_TRUE(ChooseFromTrayMenu(window, 1));  // "Tibetan input"
+    EXPECT_TRUE(PumpUntil([&] { return (ByPass() == 0) == tibetan; })) << ByPass();
+    EXPECT_TRUE(PumpUntil([&] { return ((GetKeyState(VK_SCROLL) & 1) != 0) == tibetan; }))
+        << "the light follows";
+    EXPECT_TRUE(PumpUntil([&] {
+      return WindowText(window) ==
+             (tibetan ? kTibetanJolaTitle
+                      : L"Keyboard : English (Normal)    Activation Key : Scroll Lock");
+    })) << WindowText(window);
+    if (tibetan) {
+      ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));
+      ASSERT_TRUE(target.Settle(kTimeoutMs));
+      for (char key : {'g', 'a', 'h'}) {
+        PressKey({static_cast<WORD>(VkKeyScanW(key) & 0xFF), false, false},
+                 [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
+      }
+      EXPECT_EQ(target.Text(), u"\u0F43");
+    }
+  }
+  EXPECT_FALSE(IsWindowVisible(window)) << "the menu leaves the chart hidden";
+  ASSERT_TRUE(ChooseFromTrayMenu(window, 3));  // Tibetan input, JOLA, ACIP
+  EXPECT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
+  ASSERT_TRUE(ChooseFromTrayMenu(window, 5));  // ..., EWTS, Show keyboard
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+  EXPECT_NE(WindowText(window).find(L"English"), std::wstring::npos);
+}
+
+// The close box hides the chart, typing goes on; the icon brings it back;
+// Keyboard > Exit quits.
+TEST_F(Program, TheCloseBoxHidesTheChartAndExitQuits) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(IsWindowVisible(window));
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(window); }));
+  PumpFor(300);
+  EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_NE(MappedSharedState()->hook, nullptr);
+  EXPECT_TRUE(TrayIconPresent(window));
+  PostMessageW(window, WM_APP + 100, 10000, WM_LBUTTONDOWN);
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
+  EXPECT_EQ(MappedSharedState()->hook, nullptr);
+  EXPECT_EQ(StoredSetting(L"HideNoticeShown"), 1) << "the first hide said so, once";
+}
+
+// The rows of the screen within rect that hold dark pixels (a label's ink).
+int InkRows(const RECT& rect) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  int rows = 0;
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  // The button's frame (its outer two pixels) is not ink.
+  for (int y = 2; y < height - 2; ++y) {
+    for (int x = 2; x < width - 2; ++x) {
+      const uint32_t pixel = pixels[y * width + x];
+      const int light = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+      if (light < 3 * 90) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return rows;
+}
+
+RECT ScreenRect(HWND window) {
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+// At 150 % and 200 % on a 1920 x 1080 screen, with the Tibetan face mapped as
+// on Windows: the chart lies inside the work area (at 200 % scaled down to
+// it), and a smaller chart keeps its proportions and readable labels.
+TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
+  // This thread sees the manager's windows in physical pixels.
+  SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920) << "run with VARNEX_SCREEN=1920x1080x24";
+  ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), 1080);
+  HKEY fonts = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
+            ERROR_SUCCESS);
+  // run.sh maps the face in its prefix too: a mapping found here stays.
+  const bool mapped_before = RegQueryValueExW(fonts, L"Microsoft Himalaya", nullptr, nullptr,
+                                              nullptr, nullptr) == ERROR_SUCCESS;
+  const wchar_t kTibetanFace[] = L"Tibetan Machine Uni";
+  RegSetValueExW(fonts, L"Microsoft Himalaya", 0, REG_SZ,
+                 reinterpret_cast<const BYTE*>(kTibetanFace), sizeof(kTibetanFace));
+  HKEY desktop = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &desktop, nullptr),
+            ERROR_SUCCESS);
+  AtExit restore([&] {
+    RegDeleteValueW(desktop, L"LogPixels");
+    RegCloseKey(desktop);
+    if (!mapped_before) RegDeleteValueW(fonts, L"Microsoft Himalaya");
+    RegCloseKey(fonts);
+  });
+
+  for (const DWORD dpi : {144u, 192u}) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    RegSetValueExW(desktop, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                   sizeof(dpi));
+    HWND window = StartManager();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+    PumpFor(500);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+    const RECT outer = ScreenRect(window);
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+    // As large as the resource makes it at this DPI, or as the screen allows.
+    EXPECT_GE(outer.right - outer.left, (work.right - work.left) * 6 / 10);
+    // (Where the last column's buttons end is checked in the window tests:
+    // under Wine this process reads child windows of another DPI slightly
+    // scaled.)
+
+    // Two thirds of the size: proportions kept, labels still filling keys.
+    for (const int share : {3, 2}) {
+      SCOPED_TRACE(share);
+      SetWindowPos(window, HWND_TOP, outer.left, outer.top, (outer.right - outer.left) * share / 3,
+                   (outer.bottom - outer.top) * share / 3, 0);
+      PumpFor(500);
+      const RECT space = ScreenRect(GetDlgItem(window, 1163));
+      const RECT first = ScreenRect(GetDlgItem(window, 1165));
+      const RECT last = ScreenRect(GetDlgItem(window, 1167));
+      const double unit = (last.right - first.left) / 290.0;
+      EXPECT_NEAR(space.left - first.left, 47 * unit, 3);
+      EXPECT_NEAR(space.right - space.left, 200 * unit, 4);
+      const RECT key = ScreenRect(GetDlgItem(window, 1142));  // g: LETTER GA
+      const int key_height = key.bottom - key.top;
+      const int ink = InkRows(key);
+      EXPECT_GE(ink * 10, key_height * 4) << ink << " of " << key_height << " rows";
+      EXPECT_LT(ink, key_height);
+      const RECT shift = ScreenRect(GetDlgItem(window, 1138));
+      EXPECT_GE(InkRows(shift) * 10, key_height * 2) << "\"Shift\" readable";
+    }
+    PostMessageW(window, WM_COMMAND, 40005, 0);
+    EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
+    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+    DeleteStoredSettings();
+  }
 }
 
 }  // namespace

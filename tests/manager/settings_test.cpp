@@ -326,4 +326,52 @@ TEST_F(SettingsStore, WithoutAnyKeyLoadSettingsShowsTheErrorBox) {
   EXPECT_EQ(OpenStored(locked_), nullptr);
 }
 
+// The chart's size and the hide notice: stored with the others, each read
+// on its own, so that a key from before them, or one whose first values
+// can't be read, loads as it did.
+TEST_F(SettingsStore, TheChartValuesAreKeptBesideTheOthersAndReadOnTheirOwn) {
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(ChartWidth, 0);
+  EXPECT_EQ(ChartHeight, 0);
+  EXPECT_EQ(HideNoticeShown, 0);
+  KbdType = 2;
+  ChartWidth = 700;
+  ChartHeight = 140;
+  HideNoticeShown = 1;
+  SaveSettings();
+  ExpectDword(machine_, L"ChartWidth", 700);
+  ExpectDword(machine_, L"ChartHeight", 140);
+  ExpectDword(machine_, L"HideNoticeShown", 1);
+  ExpectVersion(machine_);
+  ASSERT_TRUE(Load());
+  ExpectSettings(2, 0, 0);
+  EXPECT_EQ(ChartWidth, 700);
+  EXPECT_EQ(ChartHeight, 140);
+  EXPECT_EQ(HideNoticeShown, 1);
+  SaveSettings();
+
+  // An unreadable KbdType stops the first three, not the chart's values.
+  const char text[] = "1";
+  Store(machine_, L"KbdType", REG_SZ, text, sizeof(text));
+  ASSERT_TRUE(Load());
+  ExpectSettings(0, 0, 0);
+  EXPECT_EQ(ChartWidth, 700);
+  SaveSettings();
+
+  // A key from before the chart's values: the defaults, the rest as stored.
+  HKEY key = OpenStored(machine_);
+  ASSERT_NE(key, nullptr);
+  RegCloseKey(key);
+  RegDeleteKeyValueW(machine_, kSettingsSubKey, L"ChartWidth");
+  RegDeleteKeyValueW(machine_, kSettingsSubKey, L"ChartHeight");
+  RegDeleteKeyValueW(machine_, kSettingsSubKey, L"HideNoticeShown");
+  StoreDword(machine_, L"KbdType", 1);
+  StoreDword(machine_, L"AlwaysTop", 1);
+  ASSERT_TRUE(Load());
+  ExpectSettings(1, 0, 1);
+  EXPECT_EQ(ChartWidth, 0);
+  EXPECT_EQ(ChartHeight, 0);
+  EXPECT_EQ(HideNoticeShown, 0);
+}
+
 }  // namespace

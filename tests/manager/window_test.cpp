@@ -13,6 +13,7 @@
 #include "hooklib/varnex.h"
 #include "manager/app.h"
 #include "manager/keyboard_window.h"
+#include "manager/object_count.h"
 #include "manager/resource.h"
 #include "manager/settings.h"
 #include "manager/tray.h"
@@ -25,6 +26,7 @@ constexpr const wchar_t* kMachineStandIn = L"Software\\VarnelWindowTests";
 const std::wstring kTibetanTitle =
     L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
 const std::wstring kEnglishTitle = L"Keyboard : English (Normal)    Activation Key : Scroll Lock";
+const wchar_t* const kTibetanTip = L"Tibetan (JOLA) \u2014 Scroll Lock switches";
 
 // Every call of the window to the shell's notification area, as it was made.
 struct NotifyCall {
@@ -67,6 +69,9 @@ class KeyboardWindow : public ::testing::Test {
     ActivationKey = 0;
     AlwaysTop = 0;
     TibetanDigits = 0;
+    ChartWidth = 0;
+    ChartHeight = 0;
+    HideNoticeShown = 0;
     NotifyCalls.clear();
     NotifyIcon = RecordNotifyIcon;
     for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
@@ -158,7 +163,7 @@ TEST_F(KeyboardWindow, TibetanModeShowsTheJolaTitleAndLabels) {
   EXPECT_EQ(added.data.uFlags, 7u);
   EXPECT_EQ(added.data.uCallbackMessage, 32868u);
   EXPECT_EQ(added.data.hIcon, Icon(IDI_TRAY_TIBETAN));
-  EXPECT_STREQ(added.data.szTip, L"Tibetan Unicode Keyboard Input");
+  EXPECT_STREQ(added.data.szTip, kTibetanTip);
   EXPECT_EQ(NotifyCalls.back().action, static_cast<DWORD>(NIM_MODIFY)) << "the refresh";
   EXPECT_EQ(NotifyCalls.back().data.hIcon, Icon(IDI_TRAY_TIBETAN));
 }
@@ -175,7 +180,7 @@ TEST_F(KeyboardWindow, TheIconFollowsTheModeOnMouseActivity) {
   ASSERT_EQ(NotifyCalls.size(), 1u);
   EXPECT_EQ(NotifyCalls[0].action, static_cast<DWORD>(NIM_MODIFY));
   EXPECT_EQ(NotifyCalls[0].data.hIcon, Icon(IDI_TRAY_TIBETAN));
-  EXPECT_STREQ(NotifyCalls[0].data.szTip, L"Tibetan Unicode Keyboard Input");
+  EXPECT_STREQ(NotifyCalls[0].data.szTip, kTibetanTip);
   PumpFor(200);
   EXPECT_EQ(WindowText(window_), kTibetanTitle);
 }
@@ -453,7 +458,7 @@ TEST_F(KeyboardWindow, TaskbarCreatedBringsTheIconBack) {
   ASSERT_FALSE(NotifyCalls.empty());
   EXPECT_EQ(NotifyCalls.front().action, static_cast<DWORD>(NIM_ADD));
   EXPECT_EQ(NotifyCalls.front().data.hIcon, Icon(IDI_TRAY_TIBETAN));
-  EXPECT_STREQ(NotifyCalls.front().data.szTip, L"Tibetan Unicode Keyboard Input");
+  EXPECT_STREQ(NotifyCalls.front().data.szTip, kTibetanTip);
 }
 
 // A dialog of this process's, found by its caption.
@@ -495,56 +500,326 @@ TEST_F(KeyboardWindow, AboutBoxIgnoresCancelAndClosesWithOkOrTheCloseBox) {
   }
 }
 
-TEST_F(KeyboardWindow, RightClickMenuHoldsCloseWithItsBitmap) {
-  Open();
-  for (bool choose : {false, true}) {
-    SCOPED_TRACE(choose ? "choosing Close" : "dismissing the menu");
-    std::atomic<int> items{-1};
-    std::atomic<UINT> command{0};
-    std::atomic<bool> has_bitmap{false};
-    std::wstring caption;
-    std::thread driver([&] {
-      HWND popup = WaitForWindow(L"#32768", nullptr);
-      if (popup == nullptr) return;
-      HMENU menu = nullptr;
-      for (int i = 0; i < 250 && (menu == nullptr || !IsWindowVisible(popup)); ++i) {
-        menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-        if (menu == nullptr || !IsWindowVisible(popup)) Sleep(20);
-      }
-      Sleep(50);  // the menu loop is running once the popup shows
-      if (menu != nullptr) {
-        items = GetMenuItemCount(menu);
-        command = GetMenuItemID(menu, 0);
-        wchar_t text[32] = {};
-        GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
-        caption = text;
-        MENUITEMINFOW info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_CHECKMARKS;
-        GetMenuItemInfoW(menu, 0, TRUE, &info);
-        has_bitmap = info.hbmpUnchecked != nullptr && info.hbmpChecked != nullptr;
-      }
-      if (choose) {
-        PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-      } else {
-        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
-      }
-    });
-    SendMessageW(window_, TrayIconMessage, kTrayIconId, WM_RBUTTONDOWN);
-    driver.join();
-    EXPECT_EQ(items, 1);
-    EXPECT_EQ(command, static_cast<UINT>(IDM_TRAY_CLOSE));
-    EXPECT_EQ(caption, L"Close");
-    EXPECT_TRUE(has_bitmap);
-    if (!choose) {
-      PumpFor(200);
-      EXPECT_TRUE(IsWindow(window_)) << "dismissing the menu does nothing";
-    } else {
-      EXPECT_TRUE(DrainUntilQuit(3000));
-      EXPECT_FALSE(IsWindow(window_));
+// One item of the open notification-area menu, as the user sees it.
+struct MenuItem {
+  UINT command;
+  std::wstring text;
+  bool separator, checked, radio, has_bitmap, greyed;
+};
+
+// Opens the notification-area menu with a right click, reads its items and
+// chooses the one with the command given (Escape for 0) with the arrow keys
+// and Enter, as the user would.
+std::vector<MenuItem> RightClickAndChoose(HWND window, UINT choice) {
+  std::vector<MenuItem> items;
+  std::thread driver([&] {
+    HWND popup = WaitForWindow(L"#32768", nullptr);
+    if (popup == nullptr) return;
+    HMENU menu = nullptr;
+    for (int i = 0; i < 250 && (menu == nullptr || !IsWindowVisible(popup)); ++i) {
+      menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+      if (menu == nullptr || !IsWindowVisible(popup)) Sleep(20);
     }
+    Sleep(50);  // the menu loop is running once the popup shows
+    int presses = 0;
+    bool found = false;
+    for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[32] = {};
+      MENUITEMINFOW info = {};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_CHECKMARKS | MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+      info.dwTypeData = text;
+      info.cch = 32;
+      GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+      const bool separator = (info.fType & MFT_SEPARATOR) != 0;
+      items.push_back({info.wID, text, separator, (info.fState & MFS_CHECKED) != 0,
+                       (info.fType & MFT_RADIOCHECK) != 0,
+                       info.hbmpUnchecked != nullptr && info.hbmpChecked != nullptr,
+                       (info.fState & MFS_GRAYED) != 0});
+      if (!separator && !found) ++presses;
+      if (!separator && info.wID == choice) found = true;
+    }
+    if (!found) {
+      PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+      return;
+    }
+    for (int i = 0; i < presses; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+  });
+  SendMessageW(window, TrayIconMessage, kTrayIconId, WM_RBUTTONDOWN);
+  driver.join();
+  return items;
+}
+
+TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
+  SetLockLight(VK_SCROLL, true);
+  Open();
+  std::vector<MenuItem> items = RightClickAndChoose(window_, 0);
+  const std::vector<std::pair<UINT, std::wstring>> expected = {
+      {IDM_TRAY_TIBETAN_INPUT, L"Tibetan input"},
+      {0, L""},
+      {IDM_LAYOUT_JOLA, L"JOLA"},
+      {IDM_LAYOUT_ACIP, L"ACIP"},
+      {IDM_LAYOUT_EWTS, L"EWTS"},
+      {IDM_LAYOUT_TCRC, L"TCRC"},
+      {0, L""},
+      {IDM_TRAY_SHOW_KEYBOARD, L"Show keyboard"},
+      {IDM_TRAY_CLOSE, L"Close"},
+  };
+  ASSERT_EQ(items.size(), expected.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(items[i].separator, expected[i].first == 0);
+    if (items[i].separator) continue;
+    EXPECT_EQ(items[i].command, expected[i].first);
+    EXPECT_EQ(items[i].text, expected[i].second);
   }
+  EXPECT_TRUE(items[0].checked) << "Tibetan input is on";
+  for (size_t i = 2; i <= 4; ++i) EXPECT_TRUE(items[i].radio) << i;
+  EXPECT_TRUE(items[2].checked);
+  EXPECT_FALSE(items[3].checked);
+  EXPECT_FALSE(items[4].checked);
+  EXPECT_TRUE(items[7].has_bitmap) << "the cross beside Close";
+  PumpFor(200);
+  EXPECT_TRUE(IsWindow(window_)) << "dismissing the menu does nothing";
+
+  // A layout chosen here is chosen for the window too.
+  RightClickAndChoose(window_, IDM_LAYOUT_EWTS);
+  PumpFor(200);
+  EXPECT_EQ(KbdType, 2);
+  EXPECT_TRUE(Checked(window_, IDM_LAYOUT_EWTS));
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
+  items = RightClickAndChoose(window_, 0);
+  ASSERT_EQ(items.size(), expected.size());
+  EXPECT_FALSE(items[2].checked);
+  EXPECT_TRUE(items[4].checked);
+
+  // English: "Tibetan input" unchecked.
+  SetLockLight(VK_SCROLL, false);
+  ApplyActivationKey(GetMenu(window_));
+  ASSERT_TRUE(
+      PumpUntil([&] { return WindowText(window_).find(L"English") != std::wstring::npos; }));
+  items = RightClickAndChoose(window_, 0);
+  ASSERT_FALSE(items.empty());
+  EXPECT_FALSE(items[0].checked);
+  EXPECT_FALSE(items[0].greyed);
+  // With an activation key outside the known three there is no key to press.
+  ActivationKey = 7;
+  items = RightClickAndChoose(window_, 0);
+  ASSERT_FALSE(items.empty());
+  EXPECT_TRUE(items[0].greyed);
+  ActivationKey = 0;
+
+  // "Show keyboard" brings the hidden chart back.
+  ShowWindow(window_, SW_HIDE);
+  items = RightClickAndChoose(window_, IDM_TRAY_SHOW_KEYBOARD);
+  EXPECT_EQ(items.size(), expected.size()) << "the menu opens for a hidden chart too";
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window_) != FALSE; }));
+
+  RightClickAndChoose(window_, IDM_TRAY_CLOSE);
+  EXPECT_TRUE(DrainUntilQuit(3000));
+  EXPECT_FALSE(IsWindow(window_));
+}
+
+// The close box, the system menu's Close and Alt+F4 (all SC_CLOSE) hide the
+// chart as minimising does, with a balloon the first time only; the
+// program goes on until WM_CLOSE.
+TEST_F(KeyboardWindow, TheCloseBoxHidesToTheTrayAndSaysSoOnce) {
+  ASSERT_EQ(InstallMsgHook(), 1);
+  DeleteStoredSettings();
+  LoadSettings();
+  Open();
+  ASSERT_TRUE(IsWindowVisible(window_));
+  NotifyCalls.clear();
+  SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PumpFor(100);
+  EXPECT_TRUE(IsWindow(window_));
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_NE(MappedSharedState()->hook, nullptr) << "typing goes on";
+  EXPECT_TRUE(TrayIconPresent(window_));
+  // Besides the refreshes that the deactivation brings, one balloon.
+  std::vector<NotifyCall> balloons;
+  for (const NotifyCall& call : NotifyCalls) {
+    if ((call.data.uFlags & NIF_INFO) != 0) balloons.push_back(call);
+  }
+  ASSERT_EQ(balloons.size(), 1u);
+  EXPECT_EQ(balloons[0].action, static_cast<DWORD>(NIM_MODIFY));
+  EXPECT_EQ(balloons[0].data.uFlags, static_cast<UINT>(NIF_INFO));
+  EXPECT_EQ(balloons[0].data.uID, 10000u);
+  EXPECT_NE(std::wstring(balloons[0].data.szInfo).find(L"Typing goes on"), std::wstring::npos);
+  EXPECT_GT(wcslen(balloons[0].data.szInfoTitle), 0u);
+
+  // The icon's left button brings it back; the second close says nothing.
+  SendMessageW(window_, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
+  PumpFor(100);
+  EXPECT_TRUE(IsWindowVisible(window_));
+  NotifyCalls.clear();
+  SendMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PumpFor(100);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  for (const NotifyCall& call : NotifyCalls) EXPECT_EQ(call.data.uFlags & NIF_INFO, 0u);
+
+  // Other commands of the system menu keep their default handling.
+  SendMessageW(window_, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
+  SendMessageW(window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  PumpFor(100);
+  EXPECT_FALSE(IsWindowVisible(window_));
+  EXPECT_TRUE(IsWindow(window_));
+
+  // WM_CLOSE still ends the program (the installer and Exit rely on it),
+  // and the balloon, once shown, is not shown again at the next start.
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(DrainUntilQuit(3000));
+  EXPECT_FALSE(IsWindow(window_));
+  EXPECT_EQ(MappedSharedState()->hook, nullptr);
+  EXPECT_EQ(StoredSetting(L"HideNoticeShown"), 1);
+  window_ = nullptr;
+}
+
+// Every button's rectangle within the client area, by identifier.
+std::vector<std::pair<int, RECT>> ButtonPlaces(HWND window) {
+  std::vector<std::pair<int, RECT>> places;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT rect = {};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    places.push_back({GetDlgCtrlID(child), rect});
+  }
+  return places;
+}
+
+// The character height of a button's font.
+int FontHeight(HWND window, int id) {
+  HFONT font = reinterpret_cast<HFONT>(SendDlgItemMessageW(window, id, WM_GETFONT, 0, 0));
+  LOGFONTW face = {};
+  if (font == nullptr || GetObjectW(font, sizeof(face), &face) == 0) return 0;
+  return face.lfHeight < 0 ? -face.lfHeight : face.lfHeight;
+}
+
+TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
+  const long objects_before = varnel::LiveGuiObjects();
+  Open();
+  ASSERT_EQ(ButtonPlaces(window_).size(), 56u);
+  EXPECT_NE(GetWindowLongPtrW(window_, GWL_STYLE) & WS_THICKFRAME, 0) << "resizable";
+  RECT client = {};
+  const auto check_layout = [&](const char* what) {
+    SCOPED_TRACE(what);
+    GetClientRect(window_, &client);
+    const double x_scale = client.right / 290.0;
+    const double y_scale = client.bottom / 50.0;
+    for (const auto& [id, rect] : ButtonPlaces(window_)) {
+      // Every button lies where the resource puts it, scaled.
+      if (id == 1150 || id == 1124 || id == 1164 || id == 1138 || id == 1165) {
+        EXPECT_EQ(rect.left, 0) << id;
+      }
+      if (id == 1123 || id == 1152 || id == 1137 || id == 1151 || id == 1167) {
+        EXPECT_EQ(rect.right, client.right) << id;
+      }
+      EXPECT_LE(rect.bottom, client.bottom) << id;
+    }
+    // The Space bar: x 47 to 247, y 40 to 50.
+    RECT space = {};
+    GetWindowRect(GetDlgItem(window_, IDC_SPACE), &space);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&space), 2);
+    EXPECT_NEAR(space.left, 47 * x_scale, 1);
+    EXPECT_NEAR(space.right, 247 * x_scale, 1);
+    EXPECT_NEAR(space.top, 40 * y_scale, 1);
+    EXPECT_EQ(space.bottom, client.bottom);
+    // The key labels' face is most of a key high, the names' smaller.
+    const int key_height = static_cast<int>(10 * y_scale);
+    EXPECT_GE(FontHeight(window_, 1125), key_height / 2) << key_height;
+    EXPECT_LE(FontHeight(window_, 1125), key_height * 3 / 2) << key_height;
+    EXPECT_LT(FontHeight(window_, IDC_SHIFT_LEFT), FontHeight(window_, 1125));
+  };
+  check_layout("as built");
+  const int built_font = FontHeight(window_, 1125);
+  const long objects_open = varnel::LiveGuiObjects();
+
+  RECT outer = {};
+  GetWindowRect(window_, &outer);
+  for (int round = 0; round < 3; ++round) {
+    SetWindowPos(window_, nullptr, 0, 0, (outer.right - outer.left) * 2 / 3,
+                 (outer.bottom - outer.top) * 2 / 3, SWP_NOMOVE | SWP_NOZORDER);
+    check_layout("two thirds");
+    EXPECT_LT(FontHeight(window_, 1125), built_font);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    check_layout("back");
+    EXPECT_EQ(FontHeight(window_, 1125), built_font);
+  }
+  EXPECT_EQ(varnel::LiveGuiObjects(), objects_open) << "the old faces are released";
+  SetWindowPos(window_, nullptr, 0, 0, 700, 300, SWP_NOMOVE | SWP_NOZORDER);
+  check_layout("another shape");
+
+  // The user's size is kept, in 96-DPI pixels, when the drag ends.
+  SendMessageW(window_, WM_EXITSIZEMOVE, 0, 0);
+  GetClientRect(window_, &client);
+  EXPECT_EQ(ChartWidth, client.right);
+  EXPECT_EQ(ChartHeight, client.bottom);
+
+  // It can't be made smaller than readable, nor larger than the work area.
+  MINMAXINFO limits = {};
+  SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  RECT work = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_GE(limits.ptMinTrackSize.y, 5 * 16);
+  EXPECT_LE(limits.ptMaxTrackSize.x, work.right - work.left);
+  UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(DrainUntilQuit(3000));
+  window_ = nullptr;
+  EXPECT_EQ(varnel::LiveGuiObjects(), objects_before) << "every face made is released";
+}
+
+// Moved to a monitor of another DPI: the window takes the rectangle the
+// system suggests and the chart is laid out for it.
+TEST_F(KeyboardWindow, ADpiChangeTakesTheSuggestedRectangle) {
+  Open();
+  // Small enough that one and a half times it fits this screen.
+  SetWindowPos(window_, nullptr, 0, 0, 600, 200, SWP_NOZORDER);
+  const RECT suggested = {10, 20, 10 + 900, 20 + 300};
+  SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT now = {};
+  GetWindowRect(window_, &now);
+  EXPECT_EQ(now.right - now.left, suggested.right - suggested.left);
+  EXPECT_EQ(now.bottom - now.top, suggested.bottom - suggested.top);
+  RECT client = {};
+  GetClientRect(window_, &client);
+  RECT enter = {};
+  GetWindowRect(GetDlgItem(window_, 1137), &enter);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&enter), 2);
+  EXPECT_EQ(enter.right, client.right);
+  EXPECT_NEAR(enter.left, client.right * 257 / 290, 1);
+  EXPECT_EQ(ChartWidth, 0) << "a size the system chose is not the user's";
+}
+
+// A stored size larger than the screen, or one of another monitor: the
+// chart opens at most as large as the work area, in its proportions.
+TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
+  RECT work = {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ChartWidth = 640;
+  ChartHeight = 200;
+  Open();
+  RECT client = {};
+  GetClientRect(window_, &client);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 200);
+  UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+  DestroyWindow(window_);
+
+  ChartWidth = 4 * (work.right - work.left);
+  ChartHeight = ChartWidth / 5;
+  Open();
+  RECT outer = {};
+  GetWindowRect(window_, &outer);
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+  EXPECT_GE(outer.right - outer.left, (work.right - work.left) * 9 / 10) << "as large as fits";
 }
 
 TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {

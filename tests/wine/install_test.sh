@@ -266,6 +266,11 @@ check "the keyboard saved its settings as it closed" \
 check "a default install adds the Startup shortcut" test -f "$startup_lnk"
 check "Startup shortcut starts the installed Varnel.exe" \
   grep -qxF "$inst_win\\Varnel.exe" <(strings -a "$startup_lnk" 2>/dev/null)
+# The shortcut's arguments are stored as UTF-16.
+check "Startup shortcut starts it in the notification area (/tray)" \
+  grep -qxF /tray <(strings -a -el "$startup_lnk" 2>/dev/null)
+check "the Start-menu shortcut starts it with the chart shown (no /tray)" \
+  eval '! grep -qF /tray <(strings -a -el "$menu_lnk" 2>/dev/null)'
 installed=$(listing "$inst")
 check "reinstall leaves exactly the seven files and the file list" test "$installed" = "$ours"
 

@@ -1,0 +1,83 @@
+// The geometry of the keyboard chart, free of the platform so that it can be
+// tested natively: where each of the 56 buttons goes for a given client size,
+// how large the window may be on a monitor, and the label fonts' heights.
+//
+// The buttons keep the proportions of the dialog resource: a button's edges
+// lie at the same fractions of the client area as in the resource's 290 by 50
+// dialog units, so neighbours share their edges at every size.
+#pragma once
+
+#include <cstdint>
+
+namespace chart {
+
+// The chart's extent in the dialog resource, in dialog units.
+inline constexpr int kDesignWidth = 290;
+inline constexpr int kDesignHeight = 50;
+// The height of every button there.
+inline constexpr int kDesignKeyHeight = 10;
+// The width of an ordinary key there.
+inline constexpr int kDesignKeyWidth = 20;
+
+struct Size {
+  int width;
+  int height;
+};
+
+struct Rect {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+// A button's rectangle in pixels for a client area of the given size, from
+// its rectangle in dialog units.
+Rect PlaceButton(const Rect& design, Size client);
+
+// The window size to use: wanted (frame included), scaled down in proportion
+// when it is wider or taller than the work area, and never below minimum.
+Size FitInto(Size wanted, Size work_area, Size minimum);
+
+// The smallest client area in which the labels stay readable: a key of
+// kMinimumKeyPixels height, at the given DPI.
+inline constexpr int kMinimumKeyPixels = 16;
+Size MinimumClient(int dpi);
+
+// Label font heights in pixels (the character height, without the internal
+// leading; pass them negated to CreateFont) for keys of the given size:
+// the key labels fill most of the key, the names ("Shift", "Caps") less.
+int KeyLabelHeight(Size key);
+int KeyNameHeight(Size key);
+
+// The ink of a Tibetan face, measured at reference_height pixels (the
+// character height): how far a plain letter (KA) reaches above and below the
+// baseline, how high the highest vowel sign above reaches and how low the
+// lowest subjoined letter or vowel sign below. Heights above the baseline
+// are positive, below negative.
+struct TibetanInk {
+  int reference_height;
+  int letter_top;
+  int letter_bottom;
+  int above_top;
+  int below_bottom;
+};
+
+// The character height of the key-label face for a key: a plain letter
+// (KA, whose stem reaches below the line) spans 90 % of the key's height,
+// less on a narrow key.
+// Without usable measurements (no Tibetan face) it is KeyLabelHeight's.
+int TibetanLabelHeight(Size key, const TibetanInk& ink);
+// The face for labels that would not fit with it, such as a vowel sign
+// above or below a base: a letter with one still fills 90 % of the key.
+int TibetanMarkHeight(Size key, const TibetanInk& ink);
+
+// The baseline that centres ink reaching from top to bottom (relative to
+// the baseline, above positive) in a button from rect_top to rect_bottom.
+int CentredBaseline(int rect_top, int rect_bottom, int ink_top, int ink_bottom);
+
+// Converts between pixels at dpi and device-independent pixels (96 DPI).
+int ToDips(int pixels, int dpi);
+int FromDips(int dips, int dpi);
+
+}  // namespace chart

@@ -1,0 +1,24 @@
+// The keyboard window's chart: 56 owner-drawn buttons that keep the dialog
+// resource's proportions at any size, a window no larger than its monitor's
+// work area, label faces sized from the keys (fonts counted in
+// object_count.h, replaced and released as the size changes).
+#pragma once
+
+#include <windows.h>
+
+// At set-up: takes the buttons' places from the dialog as built, sizes the
+// window (the stored size or the resource's, fitted to the monitor) and lays
+// the chart out.
+void SetUpChart(HWND window);
+// WM_SIZE other than minimising: the buttons and faces follow.
+void OnChartSize(HWND window);
+// WM_GETMINMAXINFO: no smaller than readable, no larger than the work area.
+void LimitChartTracking(HWND window, MINMAXINFO* limits);
+// WM_EXITSIZEMOVE: a size the user dragged goes into ChartWidth/ChartHeight.
+void RememberChartSize(HWND window);
+// WM_DPICHANGED: the suggested rectangle, and the layout for it.
+void OnChartDpiChanged(HWND window, const RECT* suggested);
+// WM_DRAWITEM of a chart button.
+void DrawChartButton(const DRAWITEMSTRUCT& item);
+// WM_DESTROY: the buttons are gone; their faces are released.
+void ForgetChart();
