@@ -372,98 +372,6 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   EXPECT_TRUE(PumpUntil([&] { return WindowText(window) == ewts_title; })) << WindowText(window);
 }
 
-// The command of the item of a (sub)menu whose text is text, or 0.
-UINT CommandOf(HMENU menu, const wchar_t* text) {
-  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
-    wchar_t item[32] = {};
-    GetMenuStringW(menu, static_cast<UINT>(i), item, 32, MF_BYPOSITION);
-    if (std::wstring(item) == text) return GetMenuItemID(menu, i);
-  }
-  return 0;
-}
-
-// The caption of the key button of the digit 1 (button 1111).
-std::wstring DigitOneCaption(HWND window) {
-  return WindowText(GetDlgItem(window, 1111));
-}
-
-TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
-  HMODULE resources =
-      LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(resources, nullptr);
-  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
-  ASSERT_NE(menu, nullptr);
-  HMENU setup = GetSubMenu(menu, 1);
-  const UINT tcrc = CommandOf(GetSubMenu(setup, 0), L"TCRC");
-  const UINT jola = CommandOf(GetSubMenu(setup, 0), L"JOLA");
-  const UINT digits = CommandOf(setup, L"Tibetan Digits");
-  DestroyMenu(menu);
-  FreeLibrary(resources);
-  ASSERT_NE(tcrc, 0u) << "Setup > Keyboard Layout > TCRC";
-  ASSERT_NE(digits, 0u) << "Setup > Tibetan Digits";
-
-  HWND window = StartManager();
-  ASSERT_NE(window, nullptr);
-  Notepad notepad;
-  AtExit cleanup([&] {
-    notepad.Discard();
-    EXPECT_TRUE(notepad.Close(kTimeoutMs));
-    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
-  });
-  ASSERT_TRUE(notepad.Start(kTimeoutMs));
-  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
-  ASSERT_TRUE(PumpUntil([&] { return DigitOneCaption(window) == L"1"; })) << "JOLA's digit";
-
-  PostMessageW(window, WM_COMMAND, tcrc, 0);  // what the menu items send
-  const std::wstring tcrc_title =
-      L"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock";
-  ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
-  EXPECT_EQ(DigitOneCaption(window), L"\u0F21") << "TCRC's digit on the chart";
-  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  TypeIntoNotepad(notepad, "bsagarubs 12");  // bsgrubs, a tsheg, TCRC's own digits
-  const std::u16string tcrc_text = u"\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F56\u0F66\u0F0B\u0F21\u0F22";
-  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == tcrc_text; }))
-      << "TCRC gave " << testing::PrintToString(notepad.Text());
-
-  // The digits setting, then JOLA for a moment: its digit keys now type and
-  // show Tibetan digits.
-  PostMessageW(window, WM_COMMAND, digits, 0);
-  ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->tibetan_digits == 1; }));
-  PostMessageW(window, WM_COMMAND, jola, 0);
-  ASSERT_TRUE(PumpUntil([&] { return WindowText(window).find(L"JOLA") != std::wstring::npos; }));
-  EXPECT_EQ(DigitOneCaption(window), L"\u0F21") << "JOLA's digit with the setting on";
-  notepad.Discard();
-  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  TypeIntoNotepad(notepad, "k3");
-  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F40\u0F23"; }))
-      << "JOLA gave " << testing::PrintToString(notepad.Text());
-  PostMessageW(window, WM_COMMAND, tcrc, 0);
-  ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
-
-  // Closed and started again: both kept in the registry, handed to the hook
-  // library and shown.
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
-  EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-  EXPECT_EQ(StoredSetting(L"KbdType"), 3);
-  EXPECT_EQ(StoredSetting(L"TibetanDigits"), 1);
-  MappedSharedState()->kbd_type = 0;
-  MappedSharedState()->tibetan_digits = 0;
-  window = StartManager();
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
-  EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
-  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
-  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
-  EXPECT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
-  // Turned off again from the menu, it is stored off.
-  PostMessageW(window, WM_COMMAND, digits, 0);
-  ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->tibetan_digits == 0; }));
-  PostMessageW(window, WM_COMMAND, 40005, 0);
-  EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-  EXPECT_EQ(StoredSetting(L"TibetanDigits"), 0);
 // The manager's notification-area menu, opened with a right click on its
 // icon; the item at the given place among the selectable ones (from 1) is
 // chosen with the arrow keys and Enter. False when no menu showed.
@@ -666,6 +574,100 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
     SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
     DeleteStoredSettings();
   }
+}
+
+// The command of the item of a (sub)menu whose text is text, or 0.
+UINT CommandOf(HMENU menu, const wchar_t* text) {
+  for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
+    wchar_t item[32] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), item, 32, MF_BYPOSITION);
+    if (std::wstring(item) == text) return GetMenuItemID(menu, i);
+  }
+  return 0;
+}
+
+// The caption of the key button of the digit 1 (button 1111).
+std::wstring DigitOneCaption(HWND window) {
+  return WindowText(GetDlgItem(window, 1111));
+}
+
+TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
+  HMODULE resources =
+      LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(resources, nullptr);
+  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
+  ASSERT_NE(menu, nullptr);
+  HMENU setup = GetSubMenu(menu, 1);
+  const UINT tcrc = CommandOf(GetSubMenu(setup, 0), L"TCRC");
+  const UINT jola = CommandOf(GetSubMenu(setup, 0), L"JOLA");
+  const UINT digits = CommandOf(setup, L"Tibetan Digits");
+  DestroyMenu(menu);
+  FreeLibrary(resources);
+  ASSERT_NE(tcrc, 0u) << "Setup > Keyboard Layout > TCRC";
+  ASSERT_NE(digits, 0u) << "Setup > Tibetan Digits";
+
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  AtExit cleanup([&] {
+    notepad.Discard();
+    EXPECT_TRUE(notepad.Close(kTimeoutMs));
+    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+  });
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(PumpUntil([&] { return DigitOneCaption(window) == L"1"; })) << "JOLA's digit";
+
+  PostMessageW(window, WM_COMMAND, tcrc, 0);  // what the menu items send
+  const std::wstring tcrc_title =
+      L"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock";
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
+  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(DigitOneCaption(window), L"\u0F21") << "TCRC's digit on the chart";
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeIntoNotepad(notepad, "bsagarubs 12");  // bsgrubs, a tsheg, TCRC's own digits
+  const std::u16string tcrc_text = u"\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F56\u0F66\u0F0B\u0F21\u0F22";
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == tcrc_text; }))
+      << "TCRC gave " << testing::PrintToString(notepad.Text());
+
+  // The digits setting, then JOLA for a moment: its digit keys now type and
+  // show Tibetan digits.
+  PostMessageW(window, WM_COMMAND, digits, 0);
+  ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->tibetan_digits == 1; }));
+  PostMessageW(window, WM_COMMAND, jola, 0);
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window).find(L"JOLA") != std::wstring::npos; }));
+  EXPECT_EQ(DigitOneCaption(window), L"\u0F21") << "JOLA's digit with the setting on";
+  notepad.Discard();
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  TypeIntoNotepad(notepad, "k3");
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F40\u0F23"; }))
+      << "JOLA gave " << testing::PrintToString(notepad.Text());
+  PostMessageW(window, WM_COMMAND, tcrc, 0);
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
+
+  // Closed and started again: both kept in the registry, handed to the hook
+  // library and shown.
+  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
+  EXPECT_EQ(StoredSetting(L"KbdType"), 3);
+  EXPECT_EQ(StoredSetting(L"TibetanDigits"), 1);
+  MappedSharedState()->kbd_type = 0;
+  MappedSharedState()->tibetan_digits = 0;
+  window = StartManager();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
+  // Turned off again from the menu, it is stored off.
+  PostMessageW(window, WM_COMMAND, digits, 0);
+  ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->tibetan_digits == 0; }));
+  PostMessageW(window, WM_COMMAND, 40005, 0);
+  EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
+  EXPECT_EQ(StoredSetting(L"TibetanDigits"), 0);
 }
 
 }  // namespace
