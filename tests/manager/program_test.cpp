@@ -429,7 +429,7 @@ TEST_F(Program, TrayStartTypesAndTheTrayMenuSwitchesTheMode) {
   EXPECT_FALSE(IsWindowVisible(window)) << "the menu leaves the chart hidden";
   ASSERT_TRUE(ChooseFromTrayMenu(window, 3));  // Tibetan input, JOLA, ACIP
   EXPECT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
-  ASSERT_TRUE(ChooseFromTrayMenu(window, 5));  // ..., EWTS, Show keyboard
+  ASSERT_TRUE(ChooseFromTrayMenu(window, 6));  // ..., EWTS, TCRC, Show keyboard
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
   EXPECT_NE(WindowText(window).find(L"English"), std::wstring::npos);
 }

@@ -575,11 +575,12 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
     EXPECT_EQ(items[i].text, expected[i].second);
   }
   EXPECT_TRUE(items[0].checked) << "Tibetan input is on";
-  for (size_t i = 2; i <= 4; ++i) EXPECT_TRUE(items[i].radio) << i;
+  for (size_t i = 2; i <= 5; ++i) EXPECT_TRUE(items[i].radio) << i;
   EXPECT_TRUE(items[2].checked);
   EXPECT_FALSE(items[3].checked);
   EXPECT_FALSE(items[4].checked);
-  EXPECT_TRUE(items[7].has_bitmap) << "the cross beside Close";
+  EXPECT_FALSE(items[5].checked);
+  EXPECT_TRUE(items[8].has_bitmap) << "the cross beside Close";
   PumpFor(200);
   EXPECT_TRUE(IsWindow(window_)) << "dismissing the menu does nothing";
 
