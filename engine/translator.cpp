@@ -6,6 +6,7 @@
 #include "engine/ewts.h"
 #include "engine/jola.h"
 #include "engine/keytable.h"
+#include "engine/undo.h"
 
 namespace varnex {
 
@@ -17,6 +18,12 @@ namespace {
 // Page Down, End, Home, the four arrows and Delete.
 constexpr uint32_t ContextResetKeys[] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
                                          34, 35, 36, 37, 38, 39, 40, 46};
+
+constexpr uint32_t kVkBackspace = 8;
+// Shift, Control and Alt: pressed between translated keys, they leave the
+// history alone. Every other key that is not translated may change the text
+// (Control+Z, Control+V, F5, Delete ...), so it ends the history.
+constexpr uint32_t HistoryKeepingKeys[] = {16, 17, 18};
 
 constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
@@ -39,6 +46,12 @@ constexpr uint64_t ContextResetMask() {
   return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
 }
 
+constexpr uint64_t HistoryKeepingMask() {
+  uint64_t mask = 0;
+  for (uint32_t key : HistoryKeepingKeys) mask |= uint64_t{1} << key;
+  return mask;
+}
+
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
                                                   const TranslatorSettings& settings) {
   return settings.bypass == 0 && !event.control_down && !event.extended &&
@@ -55,14 +68,68 @@ constexpr uint64_t ContextResetMask() {
   return lock_key != 0 && virtual_key == lock_key;
 }
 
+[[gnu::always_inline]] inline Composer* ComposerOf(int32_t kbd_type) {
+  if (kbd_type == 1) return ConvertToAcip;
+  if (kbd_type == 2) return ConvertToEwts;
+  return ConvertToJola;
+}
+
+// The syllable ends (a reset key, a left click, Tibetan input switched off).
+// What the composer typed only as a pending choice, the open halanta of an
+// ACIP consonant say, is erased before the key or click takes effect, so the
+// text is what a settling key would have left.
+[[gnu::noinline]] HookVerdict EndSyllable(const TranslatorSettings& settings,
+                                          TranslatorHost& host) {
+  const uint32_t provisional =
+      settings.bypass == 0 ? ProvisionalUnits(ComposerOf(settings.kbd_type), SyllableContext) : 0;
+  ResetSyllableContext();
+  if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
+  host.EraseBefore(provisional);
+  host.SetBusy(false);
+  return HookVerdict::EndChain;
+}
+
+// Backspace with keys of the syllable to undo: the screen and the syllable go
+// back to what they were before the last key. Otherwise Backspace erases as
+// it always does, and the syllable ends.
+[[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, const TranslatorSettings& settings,
+                                        TranslatorHost& host) {
+  if (settings.bypass == 0 && !event.control_down && !event.extended && UndoPosition != 0 &&
+      host.TrySetBusy()) {
+    uint16_t retype[kOutputBufferUnits] = {};
+    uint32_t erase = 0;
+    const bool undone = UndoLastKey(&erase, retype);
+    if (undone) host.SendText(erase, retype);
+    host.SetBusy(false);
+    if (undone) return HookVerdict::EndChain;
+  }
+  ResetSyllableContext();
+  return HookVerdict::PassOn;
+}
+
+[[gnu::noinline]] HookVerdict SwitchMode(const TranslatorSettings& settings, TranslatorHost& host) {
+  host.ToggleActivation();
+  const TranslatorSettings now = host.ReadSettings();
+  if (settings.bypass == 0 && now.bypass != 0) return EndSyllable(settings, host);
+  ClearUndoHistory();
+  return HookVerdict::PassOn;
+}
+
 HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& settings,
                              TranslatorHost& host) {
   if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-    host.ToggleActivation();
-    return HookVerdict::PassOn;
+    return SwitchMode(settings, host);
   }
   if (!IsTranslatable(event, settings)) {
-    if (IsContextResetKey(event.virtual_key)) ResetSyllableContext();
+    if (event.virtual_key < 64) {
+      if (IsContextResetKey(event.virtual_key)) {
+        if (event.virtual_key == kVkBackspace) return Backspace(event, settings, host);
+        return EndSyllable(settings, host);
+      }
+      if (((HistoryKeepingMask() >> event.virtual_key) & 1) == 0) ClearUndoHistory();
+    } else {
+      ClearUndoHistory();
+    }
     return HookVerdict::PassOn;
   }
   // Another translation is being typed (here or in another process): leave
@@ -72,12 +139,8 @@ HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& se
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
   const int32_t shift = event.shift_down ? 1 : 0;
-  Composer* compose = ConvertToJola;
-  if (settings.kbd_type == 1) {
-    compose = ConvertToAcip;
-  } else if (settings.kbd_type == 2) {
-    compose = ConvertToEwts;
-  }
+  Composer* compose = ComposerOf(settings.kbd_type);
+  RecordUndoKey(compose, shift, event.scan_code);
   compose(shift, event.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
@@ -96,6 +159,7 @@ bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
 
 void ResetSyllableContext() {
   SyllableContext[0] = 0;
+  ClearUndoHistory();
 }
 
 namespace {
@@ -105,6 +169,10 @@ namespace {
 // passes, needs no stack frame.
 [[gnu::noinline]] HookVerdict TranslateKeyDownEvent(const KeyEvent& event, TranslatorHost& host) {
   return TranslateKeyDown(event, host.ReadSettings(), host);
+}
+
+[[gnu::noinline]] HookVerdict EndSyllableByClick(TranslatorHost& host) {
+  return EndSyllable(host.ReadSettings(), host);
 }
 
 [[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
@@ -125,8 +193,7 @@ HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
       return TranslateKeyUp(event, host);
     case KeyEventKind::LeftButtonDown:
     case KeyEventKind::LeftButtonDoubleClick:
-      ResetSyllableContext();
-      return HookVerdict::PassOn;
+      return EndSyllableByClick(host);
     case KeyEventKind::Other:
       break;
   }
