@@ -64,6 +64,10 @@ constexpr uint64_t HistoryKeepingMask() {
 }
 
 [[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
+  // Nearly every key is none of the three lock keys: one test rejects it
+  // before the selector is looked at.
+  static_assert(kVkScrollLock == kVkNumLock + 1);
+  if (virtual_key != kVkCapsLock && virtual_key - kVkNumLock > 1) return false;
   const uint32_t lock_key = LockKeyOf(selector);
   return lock_key != 0 && virtual_key == lock_key;
 }
@@ -78,8 +82,7 @@ constexpr uint64_t HistoryKeepingMask() {
 // What the composer typed only as a pending choice, the open halanta of an
 // ACIP consonant say, is erased before the key or click takes effect, so the
 // text is what a settling key would have left.
-[[gnu::noinline]] HookVerdict EndSyllable(const TranslatorSettings& settings,
-                                          TranslatorHost& host) {
+[[gnu::noinline]] HookVerdict EndSyllableAs(TranslatorSettings settings, TranslatorHost& host) {
   const uint32_t provisional =
       settings.bypass == 0 ? ProvisionalUnits(ComposerOf(settings.kbd_type), SyllableContext) : 0;
   ResetSyllableContext();
@@ -89,13 +92,18 @@ constexpr uint64_t HistoryKeepingMask() {
   return HookVerdict::EndChain;
 }
 
+// The rare paths below read the settings again themselves, so that the
+// common ones need not keep them.
+[[gnu::noinline]] HookVerdict EndSyllable(TranslatorHost& host) {
+  return EndSyllableAs(host.ReadSettings(), host);
+}
+
 // Backspace with keys of the syllable to undo: the screen and the syllable go
 // back to what they were before the last key. Otherwise Backspace erases as
 // it always does, and the syllable ends.
-[[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, const TranslatorSettings& settings,
-                                        TranslatorHost& host) {
-  if (settings.bypass == 0 && !event.control_down && !event.extended && UndoPosition != 0 &&
-      host.TrySetBusy()) {
+[[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, TranslatorHost& host) {
+  if (host.ReadSettings().bypass == 0 && !event.control_down && !event.extended &&
+      UndoPosition != 0 && host.TrySetBusy()) {
     uint16_t retype[kOutputBufferUnits] = {};
     uint32_t erase = 0;
     const bool undone = UndoLastKey(&erase, retype);
@@ -107,44 +115,61 @@ constexpr uint64_t HistoryKeepingMask() {
   return HookVerdict::PassOn;
 }
 
-[[gnu::noinline]] HookVerdict SwitchMode(const TranslatorSettings& settings, TranslatorHost& host) {
+// Switching Tibetan input off ends the syllable; switching it on keeps the
+// syllable as it was.
+[[gnu::noinline]] HookVerdict SwitchMode(bool tibetan_was_on, TranslatorHost& host) {
   host.ToggleActivation();
-  const TranslatorSettings now = host.ReadSettings();
-  if (settings.bypass == 0 && now.bypass != 0) return EndSyllable(settings, host);
+  TranslatorSettings now = host.ReadSettings();
+  if (tibetan_was_on && now.bypass != 0) {
+    now.bypass = 0;  // what the syllable was typed with
+    return EndSyllableAs(now, host);
+  }
   ClearUndoHistory();
   return HookVerdict::PassOn;
 }
 
-HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& settings,
-                             TranslatorHost& host) {
-  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-    return SwitchMode(settings, host);
-  }
-  if (!IsTranslatable(event, settings)) {
-    if (event.virtual_key < 64) {
-      if (IsContextResetKey(event.virtual_key)) {
-        if (event.virtual_key == kVkBackspace) return Backspace(event, settings, host);
-        return EndSyllable(settings, host);
-      }
-      if (((HistoryKeepingMask() >> event.virtual_key) & 1) == 0) ClearUndoHistory();
-    } else {
-      ClearUndoHistory();
-    }
-    return HookVerdict::PassOn;
-  }
+// A translated key: its own function, entered by a jump, so that keys that
+// pass need none of the registers that typing keeps.
+[[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event, int32_t kbd_type,
+                                                  TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
   if (!host.TrySetBusy()) return HookVerdict::EndChain;
 
+  PrepareUndoFor(ComposerOf(kbd_type));
+  RecordUndoKey(event.shift_down, event.scan_code);
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
-  const int32_t shift = event.shift_down ? 1 : 0;
-  Composer* compose = ComposerOf(settings.kbd_type);
-  RecordUndoKey(compose, shift, event.scan_code);
-  compose(shift, event.scan_code, SyllableContext, output, &count);
+  UndoComposer(event.shift_down ? 1 : 0, event.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
+}
+
+// A key that is not translated: it ends the syllable, undoes a key (Backspace),
+// ends only the history or changes nothing. Out of line and entered by a
+// jump, so that it takes none of the registers that typing keeps.
+[[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
+  if (event.virtual_key < 64) {
+    if (IsContextResetKey(event.virtual_key)) {
+      if (event.virtual_key == kVkBackspace) return Backspace(event, host);
+      return EndSyllable(host);
+    }
+    if (((HistoryKeepingMask() >> event.virtual_key) & 1) == 0) ClearUndoHistory();
+  } else {
+    ClearUndoHistory();
+  }
+  return HookVerdict::PassOn;
+}
+
+[[gnu::always_inline]] inline HookVerdict TranslateKeyDown(const KeyEvent& event,
+                                                           TranslatorSettings settings,
+                                                           TranslatorHost& host) {
+  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
+    return SwitchMode(settings.bypass == 0, host);
+  }
+  if (!IsTranslatable(event, settings)) return PassKey(event, host);
+  return TypeKey(event, settings.kbd_type, host);
 }
 
 }  // namespace
@@ -171,10 +196,6 @@ namespace {
   return TranslateKeyDown(event, host.ReadSettings(), host);
 }
 
-[[gnu::noinline]] HookVerdict EndSyllableByClick(TranslatorHost& host) {
-  return EndSyllable(host.ReadSettings(), host);
-}
-
 [[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
   if (!IsTranslatable(event, host.ReadSettings())) return HookVerdict::PassOn;
   host.ReplaceKeyUp();
@@ -193,7 +214,7 @@ HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
       return TranslateKeyUp(event, host);
     case KeyEventKind::LeftButtonDown:
     case KeyEventKind::LeftButtonDoubleClick:
-      return EndSyllableByClick(host);
+      return EndSyllable(host);
     case KeyEventKind::Other:
       break;
   }

@@ -51,7 +51,8 @@ UndoCheckpoint& CheckpointFor(uint32_t position) {
   return Checkpoints[(position / kUndoCheckpointKeys) & 1];
 }
 
-void RunKey(Composer* compose, uint8_t key, uint16_t* output, uint32_t* count) {
+void RunKey(Composer* compose, UndoKey undo_key, uint16_t* output, uint32_t* count) {
+  const auto key = static_cast<uint8_t>(undo_key);
   for (uint32_t i = 0; i < kOutputBufferUnits; ++i) output[i] = 0;
   *count = 0;
   compose((key & 0x80) != 0 ? 1 : 0, key & 0x7F, SyllableContext, output, count);
@@ -74,7 +75,7 @@ void RestoreUpTo(const UndoCheckpoint& checkpoint, uint32_t end) {
 
 }  // namespace
 
-uint8_t UndoKeys[kUndoRingKeys];
+UndoKey UndoKeys[kUndoRingKeys];
 uint32_t UndoPosition;
 Composer* UndoComposer;
 

@@ -26,15 +26,17 @@ struct ComposerStateAccess {
 };
 
 inline constexpr uint32_t kMaxComposerStateBytes = 1024;
-inline constexpr uint32_t kUndoCheckpointKeys = 32;  // a power of two
+inline constexpr uint32_t kUndoCheckpointKeys = 64;  // a power of two
 inline constexpr uint32_t kUndoRingKeys = 2 * kUndoCheckpointKeys;
 // Two copies kUndoCheckpointKeys apart: at least this many of the last keys
 // can always be undone (and up to kUndoRingKeys).
 inline constexpr uint32_t kMinUndoKeys = kUndoCheckpointKeys + 1;
 
 // The history, per process like the context it goes with. Keys are stored as
-// scan code | shift << 7 by position since the history began.
-extern uint8_t UndoKeys[kUndoRingKeys];
+// scan code | shift << 7 by position since the history began; a type of its
+// own rather than a byte, which the compiler must assume may alias anything.
+enum class UndoKey : uint8_t {};
+extern UndoKey UndoKeys[kUndoRingKeys];
 extern uint32_t UndoPosition;  // keys recorded since the history began
 extern Composer* UndoComposer;
 
@@ -49,15 +51,18 @@ extern Composer* UndoComposer;
 // not the one the history was typed with.
 void TakeUndoCheckpoint(Composer* compose);
 
-// Called for each translated key right before its composer runs.
-[[gnu::always_inline]] inline void RecordUndoKey(Composer* compose, int32_t shift, uint32_t scan) {
+// Called for each translated key right before its composer runs, which is
+// then UndoComposer: first the test, and the copy when it is due; then the
+// key. Two steps, so that no value has to live across the rare copy.
+[[gnu::always_inline]] inline void PrepareUndoFor(Composer* compose) {
   if ((UndoPosition & (kUndoCheckpointKeys - 1)) == 0 || compose != UndoComposer) {
     TakeUndoCheckpoint(compose);
   }
-  const uint32_t position = UndoPosition;
-  UndoKeys[position & (kUndoRingKeys - 1)] =
-      static_cast<uint8_t>((scan & 0x7F) | (shift != 0 ? 0x80 : 0));
-  UndoPosition = position + 1;
+}
+[[gnu::always_inline]] inline void RecordUndoKey(bool shift, uint32_t scan) {
+  // Translated keys have scan codes below 64.
+  UndoKeys[UndoPosition & (kUndoRingKeys - 1)] = static_cast<UndoKey>(scan | (shift ? 0x80 : 0));
+  ++UndoPosition;
 }
 
 // Undoes the last recorded key: the composing state becomes what it was

@@ -89,16 +89,15 @@ void PostErasures(HWND target, uint32_t count) {
 // What becomes of a message that this library posted itself.
 enum class OwnMessage : uint8_t {
   None,     // not one of ours
-  Erasure,  // our Backspace key-down or key-up: passes to the control untouched
+  Erasure,  // our Backspace key-down or key-up, or a key-down posted again
+            // after erasures (EraseBefore): passes to the control untouched
   Echo,     // the WM_CHAR 8 that TranslateMessage made of our key-down
 };
 
 OwnMessage OwnMessageOf(const MSG& message) {
   switch (message.message) {
     case WM_KEYDOWN:
-      return message.wParam == VK_BACK && message.lParam == kErasureKeyDownData
-                 ? OwnMessage::Erasure
-                 : OwnMessage::None;
+      return (message.lParam & kOwnKeyMark) != 0 ? OwnMessage::Erasure : OwnMessage::None;
     case WM_KEYUP:
       return message.wParam == VK_BACK && message.lParam == kErasureKeyUpData ? OwnMessage::Erasure
                                                                               : OwnMessage::None;
@@ -230,6 +229,27 @@ class HookCall final : public TranslatorHost {
     // Posted messages come before input, so this takes the first one posted
     // above and puts it in place of the key-down being retrieved. Should it
     // find nothing, the key-down must not reach the application as well.
+    if (!PeekMessageW(message_, target, kFirstKeyMessage, kLastKeyMessage, PM_REMOVE)) {
+      TurnIntoNull(message_);
+    }
+  }
+
+  // The erasures are posted, then the message itself again (a key-down
+  // marked, so that the hook passes it: its own character, Enter's 13 or
+  // Tab's 9, still comes from it; a click as it was, which then finds the
+  // syllable empty), and the first erasure takes its place. For a click the
+  // erasures go only to a focus window of this thread: the clicked window
+  // is not where the syllable was typed.
+  void EraseBefore(uint32_t count) override {
+    const bool key = message_->message == WM_KEYDOWN;
+    const HWND focus = GetFocus();
+    const bool own_focus =
+        focus != nullptr && GetWindowThreadProcessId(focus, nullptr) == GetCurrentThreadId();
+    if (!key && !own_focus) return;
+    const HWND target = key ? TypingTarget(window_) : focus;
+    PostErasures(target, count);
+    PostMessageW(message_->hwnd, message_->message, message_->wParam,
+                 key ? message_->lParam | kOwnKeyMark : message_->lParam);
     if (!PeekMessageW(message_, target, kFirstKeyMessage, kLastKeyMessage, PM_REMOVE)) {
       TurnIntoNull(message_);
     }

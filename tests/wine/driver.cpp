@@ -421,14 +421,22 @@ std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
   if (!stroke) return stroke;
   varnex::EditorHost& host = model.host();
   const int sends = host.send_calls;
+  const int erasures = host.erase_before_calls;
   model.Press(*stroke, std::string(1, c));
   if (host.send_calls != sends) {
     for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, 0xE0001});
     for (char16_t unit : host.last_output) expected->push_back({unit, 1});
     if (host.last_output.empty()) expected->push_back({0, 0});
   } else {
+    // Erasures in front of the key: the key-down comes after them, posted
+    // again with the hook's mark (bit 25), which its character keeps.
+    const bool erased_before = host.erase_before_calls != erasures;
+    if (erased_before) {
+      for (uint32_t i = 0; i < host.last_erased_before; ++i) expected->push_back({8, 0xE0001});
+    }
     const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
-    expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16)});
+    expected->push_back({unit, 1 | (ScanOf(static_cast<WORD>(stroke->virtual_key)) << 16) |
+                                   (erased_before ? 1u << 25 : 0u)});
   }
   return stroke;
 }
