@@ -5,8 +5,8 @@
 // with the context, no key erases more than the context held, no output is
 // longer than 8 units, and the translator never leaves the busy flag set.
 // And Backspace: each Backspace that undoes returns the editor to exactly the
-// text it had before the key it undoes, and, within the last 33 keys of the
-// history, Backspace always undoes.
+// text it had before the key it undoes, and, within the last kMinUndoKeys keys
+// of the history, Backspace always undoes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "engine/ewts.h"
 #include "engine/keytable.h"
 #include "engine/translator.h"
+#include "engine/undo.h"
 #include "fuzz/event_stream.h"
 #include "tools/typist.h"
 
@@ -88,7 +89,7 @@ struct UndoModel {
   }
 };
 
-constexpr uint32_t kGuaranteedUndos = 33;
+constexpr uint32_t kGuaranteedUndos = kMinUndoKeys;
 
 int ComposerClass(int32_t kbd_type) {
   return kbd_type == 1 || kbd_type == 2 ? kbd_type : 0;

@@ -77,7 +77,8 @@ TEST(UndoTest, BackspaceWalksBackThroughTheHistory) {
                                                      {kEwts, "bsgrubs kyi mkha' rgyal "}};
   for (const auto& [kbd_type, line] : layouts) {
     SCOPED_TRACE(kbd_type);
-    const std::string keys = line + line;  // longer than the history
+    std::string keys;  // longer than the history
+    for (int i = 0; i < 6; ++i) keys += line;
     Typist typist(kbd_type);
     std::vector<std::u16string> screens;
     for (char key : keys) {
@@ -86,17 +87,17 @@ TEST(UndoTest, BackspaceWalksBackThroughTheHistory) {
     }
     size_t undone = 0;
     while (!screens.empty()) {
-      const std::u16string shown = typist.host().text;
       typist.Type(U"\b", nullptr);
       if (typist.host().text != screens.back()) break;
       screens.pop_back();
       ++undone;
     }
     EXPECT_GE(undone, kMinUndoKeys);
-    if (!screens.empty()) {  // past the history: one unit erased, the syllable ended
-      EXPECT_LT(undone, keys.size());
-      EXPECT_EQ(ContextText(), u"");
-    }
+    // Past the history: the last Backspace erased one unit and ended the
+    // syllable.
+    ASSERT_GT(keys.size(), kUndoRingKeys);
+    EXPECT_LE(undone, kUndoRingKeys);
+    EXPECT_EQ(ContextText(), u"");
   }
 }
 
