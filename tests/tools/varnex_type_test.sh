@@ -29,6 +29,12 @@ check "ewts trace: letters side by side until the vowel stacks them" \
   "$("$tool" --trace --layout ewts rgya)"
 check "space and Enter in the trace" "$(printf 'g\t0\tU+0F42\tU+0F42\nspace\t0\tU+0F0B\tU+0F42 U+0F0B\nEnter\t0\t\t\n/\t0\tU+0F0D\tU+0F0D')" \
   "$(printf 'g \n/' | "$tool" --trace)"
+check "{BS} undoes the key that stacked the letters" \
+  "$(printf 'r\t0\tU+0F62\tU+0F62\ng\t0\tU+0F42\tU+0F62 U+0F42\ny\t0\tU+0F61\tU+0F62 U+0F42 U+0F61\na\t2\tU+0F92 U+0FB1\tU+0F62 U+0F92 U+0FB1\nBS\t2\tU+0F42 U+0F61\tU+0F62 U+0F42 U+0F61')" \
+  "$("$tool" --trace --layout ewts "rgya{BS}")"
+check "{BS} then a: stacked again" "$(printf '\u0F62\u0F92\u0FB1')" "$("$tool" --layout ewts "rgyu{BS}a")"
+check "other braces are keys" "{" "$("$tool" --layout ewts "{k{BS}")"
+check "{BS} after Enter erases the newline" "$(printf '\u0F40')" "$(printf 'k\n{BS}' | "$tool")"
 check "standard input, newline as Enter" "e0bd800a0a" "$(printf 'k\n' | "$tool" | od -An -tx1 | tr -d ' \n')"
 
 out=$("$tool" "abé" 2>/tmp/varnex-type-err.$$); status=$?
