@@ -25,9 +25,14 @@ constexpr int32_t kEwts = 2;
 constexpr char16_t kHalanta = 0x0F84;
 
 // Steps of a session besides the characters that keys type ("\b" is
-// Backspace, "\n" Enter): the Right arrow and the activation key.
+// Backspace, "\n" Enter): the Right arrow, the activation key and a left
+// click in the middle of the edit control (below the one line of text, so
+// that the caret stays at its end). One click per editor: in these editors under
+// Wine a second click at the same place selected a word, even with more than
+// the double-click time between the two.
 constexpr char kRightArrow = '>';
 constexpr char kActivationKey = '|';
+constexpr char kClick = '@';
 
 std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
@@ -55,6 +60,9 @@ class Corrections : public ::testing::Test {
     if (step == kRightArrow) {
       model.Press({VK_RIGHT, ScanOf(VK_RIGHT), false}, "Right");
       PressKey({VK_RIGHT, false, false, true}, [] {});
+    } else if (step == kClick) {
+      TranslateKeyEvent({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false}, model.host());
+      ClickInWindow(editor.edit);
     } else {
       model.PressActivationKey();
       PressLockKey(VK_SCROLL);
@@ -80,7 +88,7 @@ class Corrections : public ::testing::Test {
 
     Typist model(kbd_type);
     for (char step : steps) {
-      if (step == kRightArrow || step == kActivationKey) {
+      if (step == kRightArrow || step == kActivationKey || step == kClick) {
         PressSpecial(editor, model, step);
       } else {
         EXPECT_TRUE(editor.Type(step, model, kTimeoutMs)) << step;
@@ -111,7 +119,8 @@ class Corrections : public ::testing::Test {
 
   template <typename Editor>
   void NoStrayHalanta() {
-    const std::string sessions[] = {"bkra shis\nbde legs\n", "ka>k>", "bkra shis|"};
+    const std::string sessions[] = {"bkra shis\nbde legs\n", "ka>k>", "bkra shis|", "k@ha",
+                                    "ka k@ha"};
     for (const std::string& steps : sessions) {
       const std::u16string text = TypeSteps<Editor>(kAcip, steps);
       EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << steps << ": " << Hex(text);
