@@ -128,8 +128,9 @@ constexpr uint64_t HistoryKeepingMask() {
   return HookVerdict::PassOn;
 }
 
-// A translated key: its own function, entered by a jump, so that keys that
-// pass need none of the registers that typing keeps.
+// A translated key. The history's copy, when due, is taken before anything
+// else of the key is held in registers (PrepareUndoFor), and the composer is
+// then called as the history names it.
 [[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event, int32_t kbd_type,
                                                   TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
@@ -147,8 +148,8 @@ constexpr uint64_t HistoryKeepingMask() {
 }
 
 // A key that is not translated: it ends the syllable, undoes a key (Backspace),
-// ends only the history or changes nothing. Out of line and entered by a
-// jump, so that it takes none of the registers that typing keeps.
+// ends only the history or changes nothing. For a letter typed in English,
+// one store more than before.
 [[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
   if (event.virtual_key < 64) {
     if (IsContextResetKey(event.virtual_key)) {
