@@ -7,7 +7,8 @@
 
 namespace varnex {
 
-inline void CopyStateBytes(uint8_t* to, const uint8_t* from, uint32_t bytes) {
+[[gnu::always_inline]] inline void CopyStateBytes(uint8_t* to, const uint8_t* from,
+                                                  uint32_t bytes) {
   uint32_t i = 0;
   for (; i + 8 <= bytes; i += 8) {
     uint64_t word;

@@ -47,6 +47,23 @@ UndoCheckpoint Checkpoints[2];
 // Long before the position could wrap, the history starts anew.
 constexpr uint32_t kRestartPosition = 0x40000000;
 
+// Copies a context up to its terminator, four units at a time (most
+// syllables are a few units long): what lies after it does not count. The
+// copy always ends in a terminator within the capacity.
+void CopyContextText(uint16_t* to, const uint16_t* from) {
+  constexpr uint64_t kLowBits = 0x0001000100010001;
+  constexpr uint64_t kHighBits = 0x8000800080008000;
+  uint32_t i = 0;
+  for (; i + 4 <= kContextCapacity; i += 4) {
+    uint64_t units;
+    __builtin_memcpy(&units, from + i, sizeof units);
+    __builtin_memcpy(to + i, &units, sizeof units);
+    if (((units - kLowBits) & ~units & kHighBits) != 0) return;  // a zero unit
+  }
+  for (; i < kContextCapacity; ++i) to[i] = from[i];
+  to[kContextMaxText] = 0;
+}
+
 UndoCheckpoint& CheckpointFor(uint32_t position) {
   return Checkpoints[(position / kUndoCheckpointKeys) & 1];
 }
@@ -61,8 +78,7 @@ void RunKey(Composer* compose, UndoKey undo_key, uint16_t* output, uint32_t* cou
 // Puts the copy back and types the keys from its position up to end again,
 // off screen: the state is then the one before the key at position end.
 void RestoreUpTo(const UndoCheckpoint& checkpoint, uint32_t end) {
-  const uint8_t* context = reinterpret_cast<const uint8_t*>(checkpoint.context);
-  CopyStateBytes(reinterpret_cast<uint8_t*>(SyllableContext), context, sizeof checkpoint.context);
+  CopyContextText(SyllableContext, checkpoint.context);
   if (const ComposerStateAccess* access = AccessOf(checkpoint.compose)) {
     access->restore(checkpoint.state);
   }
@@ -87,8 +103,7 @@ void TakeUndoCheckpoint(Composer* compose) {
   UndoCheckpoint& checkpoint = CheckpointFor(UndoPosition);
   checkpoint.position = UndoPosition;
   checkpoint.compose = compose;
-  CopyStateBytes(reinterpret_cast<uint8_t*>(checkpoint.context),
-                 reinterpret_cast<const uint8_t*>(SyllableContext), sizeof checkpoint.context);
+  CopyContextText(checkpoint.context, SyllableContext);
   if (const ComposerStateAccess* access = AccessOf(compose)) access->save(checkpoint.state);
 }
 
