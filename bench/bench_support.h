@@ -33,6 +33,7 @@ class CountingHost final : public ModelHost {
     backspaces += count;
     while (*text++ != 0) ++typed_units;
   }
+  void EraseBefore(uint32_t count) override { backspaces += count; }
   void ReplaceKeyUp() override { ++replaced_key_ups; }
   // One step, as in the hook.
   bool TrySetBusy() override { return busy ? false : (busy = true); }

@@ -35,6 +35,10 @@ class QueueHost final : public ModelHost {
     for (uint32_t i = 0; i < count; ++i) Post(8);
     for (; *text != 0; ++text) Post(*text);
   }
+  void EraseBefore(uint32_t count) override {
+    net_units -= count;
+    for (uint32_t i = 0; i < count; ++i) Post(8);
+  }
 
  private:
   void Post(uint16_t unit) {

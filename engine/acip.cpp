@@ -2,6 +2,7 @@
 
 #include "engine/combine.h"
 #include "engine/keytable.h"
+#include "engine/state_copy.h"
 
 namespace varnex {
 
@@ -328,6 +329,30 @@ int LookupAcipToken(const char* token, uint16_t* output) {
 void ResetAcipState() {
   ClearPendingToken();
   AcipBracketToggle = 0;
+}
+
+#define ACIP_STATE                                                                              \
+  AcipPendingToken, AcipPendingLength, AcipLastOutput, AcipLastOutputLength, AcipBracketToggle, \
+      AcipMergedUnits, AcipMergedCount
+static_assert(kAcipStateBytes >=
+              StateObjectBytes<decltype(AcipPendingToken), decltype(AcipPendingLength),
+                               decltype(AcipLastOutput), decltype(AcipLastOutputLength),
+                               decltype(AcipBracketToggle), decltype(AcipMergedUnits),
+                               decltype(AcipMergedCount)>());
+
+void SaveAcipState(uint8_t* to) {
+  SaveStateObjects(to, ACIP_STATE);
+}
+
+void RestoreAcipState(const uint8_t* from) {
+  RestoreStateObjects(from, ACIP_STATE);
+}
+#undef ACIP_STATE
+
+uint32_t AcipProvisionalUnits(const uint16_t* context) {
+  const uint32_t length = TextLength(context);
+  const bool consonant_pending = AcipPendingLength > 0 && AcipPendingToken[0] != '\\';
+  return length > 0 && context[length - 1] == kHalanta && consonant_pending ? 1 : 0;
 }
 
 void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,

@@ -35,4 +35,14 @@ Composer ConvertToAcipTibetanDigits;
 // Puts the composer state back as it is when the library is loaded.
 void ResetAcipState();
 
+// The composer state as bytes (at most kAcipStateBytes), for the
+// translator's undo.
+inline constexpr uint32_t kAcipStateBytes = 96;
+void SaveAcipState(uint8_t* to);
+void RestoreAcipState(const uint8_t* from);
+// 1 when the context ends in the open halanta of the pending consonant token,
+// which only waits for the next key; 0 otherwise (after the backslash, say,
+// the halanta is the typist's own).
+uint32_t AcipProvisionalUnits(const uint16_t* context);
+
 }  // namespace varnex

@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "engine/keytable.h"
+#include "engine/state_copy.h"
 
 namespace varnex {
 
@@ -997,6 +998,24 @@ uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, 
 void ResetEwtsState() {
   ForgetOpenKeys();
 }
+
+#define EWTS_STATE                                                                           \
+  OpenKeys, OpenKeyCount, Tokens, TokenStarts, TokenCount, Segments, SegmentCount, Rendered, \
+      RenderedCount, ShownCount
+static_assert(kEwtsStateBytes >=
+              StateObjectBytes<decltype(OpenKeys), decltype(OpenKeyCount), decltype(Tokens),
+                               decltype(TokenStarts), decltype(TokenCount), decltype(Segments),
+                               decltype(SegmentCount), decltype(Rendered), decltype(RenderedCount),
+                               decltype(ShownCount)>());
+
+void SaveEwtsState(uint8_t* to) {
+  SaveStateObjects(to, EWTS_STATE);
+}
+
+void RestoreEwtsState(const uint8_t* from) {
+  RestoreStateObjects(from, EWTS_STATE);
+}
+#undef EWTS_STATE
 
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count) {

@@ -62,6 +62,12 @@ uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, 
 // Puts the composer state back as it is when the library is loaded.
 void ResetEwtsState();
 
+// The composer state as bytes (at most kEwtsStateBytes), for the
+// translator's undo.
+inline constexpr uint32_t kEwtsStateBytes = 640;
+void SaveEwtsState(uint8_t* to);
+void RestoreEwtsState(const uint8_t* from);
+
 // Composer of keyboard type 2, the same call as the other composers.
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count);

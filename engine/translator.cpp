@@ -7,6 +7,7 @@
 #include "engine/jola.h"
 #include "engine/keytable.h"
 #include "engine/tcrc.h"
+#include "engine/undo.h"
 
 namespace varnex {
 
@@ -18,6 +19,12 @@ namespace {
 // Page Down, End, Home, the four arrows and Delete.
 constexpr uint32_t ContextResetKeys[] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
                                          34, 35, 36, 37, 38, 39, 40, 46};
+
+constexpr uint32_t kVkBackspace = 8;
+// Shift, Control and Alt: pressed between translated keys, they leave the
+// history alone. Every other key that is not translated may change the text
+// (Control+Z, Control+V, F5, Delete ...), so it ends the history.
+constexpr uint32_t HistoryKeepingKeys[] = {16, 17, 18};
 
 constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
@@ -38,6 +45,12 @@ constexpr uint64_t ContextResetMask() {
 [[gnu::always_inline]] inline bool IsContextResetKey(uint32_t virtual_key) {
   static_assert(ContextResetMask() != 0);
   return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
+}
+
+constexpr uint64_t HistoryKeepingMask() {
+  uint64_t mask = 0;
+  for (uint32_t key : HistoryKeepingKeys) mask |= uint64_t{1} << key;
+  return mask;
 }
 
 // Each keyboard type, by KbdType: its composer with ASCII digits and with the
@@ -74,6 +87,8 @@ struct ComposerKey {
   bool shift;
 };
 
+// The key as the composer takes it: its position, or for the transliterations
+// the US key that types the letter the user's keyboard gives it.
 [[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
                                                         const TranslatorSettings& settings) {
   if (event.letter_scan_code == KeyEvent::kSameKey || !KeyboardTypeOf(settings).follows_letters) {
@@ -96,38 +111,122 @@ struct ComposerKey {
 }
 
 [[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
+  // Nearly every key is none of the three lock keys: one test rejects it
+  // before the selector is looked at.
+  static_assert(kVkScrollLock == kVkNumLock + 1);
+  if (virtual_key != kVkCapsLock && virtual_key - kVkNumLock > 1) return false;
   const uint32_t lock_key = LockKeyOf(selector);
   return lock_key != 0 && virtual_key == lock_key;
 }
 
-HookVerdict TranslateKeyDown(const KeyEvent& event, const TranslatorSettings& settings,
-                             TranslatorHost& host) {
-  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-    host.ToggleActivation();
-    return HookVerdict::PassOn;
+// The syllable ends (a reset key, a left click, Tibetan input switched off).
+// What the composer typed only as a pending choice, the open halanta of an
+// ACIP consonant say, is erased before the key or click takes effect, so the
+// text is what a settling key would have left.
+[[gnu::noinline]] HookVerdict EndSyllableAs(TranslatorSettings settings, TranslatorHost& host) {
+  const uint32_t provisional =
+      settings.bypass == 0 ? ProvisionalUnits(ComposerOf(settings), SyllableContext) : 0;
+  ResetSyllableContext();
+  if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
+  host.EraseBefore(provisional);
+  host.SetBusy(false);
+  return HookVerdict::EndChain;
+}
+
+// The rare paths below read the settings again themselves, so that the
+// common ones need not keep them.
+[[gnu::noinline]] HookVerdict EndSyllable(TranslatorHost& host) {
+  return EndSyllableAs(host.ReadSettings(), host);
+}
+
+// Backspace with keys of the syllable to undo: the screen and the syllable go
+// back to what they were before the last key. Otherwise Backspace erases as
+// it always does, and the syllable ends.
+[[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, TranslatorHost& host) {
+  if (host.ReadSettings().bypass == 0 && !event.control_down && !event.extended &&
+      UndoPosition != 0 && host.TrySetBusy()) {
+    uint16_t retype[kOutputBufferUnits] = {};
+    uint32_t erase = 0;
+    const bool undone = UndoLastKey(&erase, retype);
+    if (undone) host.SendText(erase, retype);
+    host.SetBusy(false);
+    if (undone) return HookVerdict::EndChain;
   }
-  // Keys in a menu and on buttons are no text. A button ends the syllable as
-  // a click would; a menu leaves it to the text it came from.
-  if (event.target != KeyEvent::Target::Text) {
-    if (event.target == KeyEvent::Target::Button) ResetSyllableContext();
-    return HookVerdict::PassOn;
+  ResetSyllableContext();
+  return HookVerdict::PassOn;
+}
+
+// Switching Tibetan input off ends the syllable; switching it on keeps the
+// syllable as it was.
+[[gnu::noinline]] HookVerdict SwitchMode(bool tibetan_was_on, TranslatorHost& host) {
+  host.ToggleActivation();
+  TranslatorSettings now = host.ReadSettings();
+  if (tibetan_was_on && now.bypass != 0) {
+    now.bypass = 0;  // what the syllable was typed with
+    return EndSyllableAs(now, host);
   }
-  if (!IsTranslatable(event, settings)) {
-    if (IsContextResetKey(event.virtual_key)) ResetSyllableContext();
-    return HookVerdict::PassOn;
-  }
+  ClearUndoHistory();
+  return HookVerdict::PassOn;
+}
+
+// A translated key. The history's copy, when due, is taken before anything
+// else of the key is held in registers (PrepareUndoFor), and the composer is
+// then called as the history names it.
+[[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event,
+                                                  const TranslatorSettings& settings,
+                                                  TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
   if (!host.TrySetBusy()) return HookVerdict::EndChain;
 
+  const ComposerKey key = ComposerKeyOf(event, settings);
+  PrepareUndoFor(ComposerOf(settings));
+  RecordUndoKey(key.shift, key.scan_code);
   uint16_t output[kOutputBufferUnits] = {};
   uint32_t count = 0;
-  const ComposerKey key = ComposerKeyOf(event, settings);
-  const int32_t shift = key.shift ? 1 : 0;
-  ComposerOf(settings)(shift, key.scan_code, SyllableContext, output, &count);
+  UndoComposer(key.shift ? 1 : 0, key.scan_code, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
+}
+
+// A key that is not translated: it ends the syllable, undoes a key (Backspace),
+// ends only the history or changes nothing. For a letter typed in English,
+// one store more than before.
+[[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
+  if (event.virtual_key < 64) {
+    if (IsContextResetKey(event.virtual_key)) {
+      if (event.virtual_key == kVkBackspace) return Backspace(event, host);
+      return EndSyllable(host);
+    }
+    if (((HistoryKeepingMask() >> event.virtual_key) & 1) == 0) ClearUndoHistory();
+  } else {
+    ClearUndoHistory();
+  }
+  return HookVerdict::PassOn;
+}
+
+// Keys in a menu and on buttons are no text. A button ends the syllable as a
+// click would (its text is elsewhere: nothing is erased); a menu leaves the
+// syllable to the text it came from, but its command may change that text.
+[[gnu::noinline]] HookVerdict PassNonTextKey(const KeyEvent& event) {
+  if (event.target == KeyEvent::Target::Button) {
+    ResetSyllableContext();
+  } else {
+    ClearUndoHistory();
+  }
+  return HookVerdict::PassOn;
+}
+
+[[gnu::always_inline]] inline HookVerdict TranslateKeyDown(const KeyEvent& event,
+                                                           TranslatorSettings settings,
+                                                           TranslatorHost& host) {
+  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
+    return SwitchMode(settings.bypass == 0, host);
+  }
+  if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
+  if (!IsTranslatable(event, settings)) return PassKey(event, host);
+  return TypeKey(event, settings, host);
 }
 
 }  // namespace
@@ -142,6 +241,7 @@ bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
 
 void ResetSyllableContext() {
   SyllableContext[0] = 0;
+  ClearUndoHistory();
 }
 
 namespace {
@@ -171,8 +271,7 @@ HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
       return TranslateKeyUp(event, host);
     case KeyEventKind::LeftButtonDown:
     case KeyEventKind::LeftButtonDoubleClick:
-      ResetSyllableContext();
-      return HookVerdict::PassOn;
+      return EndSyllable(host);
     case KeyEventKind::Other:
       break;
   }

@@ -61,6 +61,10 @@ class TranslatorHost {
   // Types count backspaces and then text (zero-terminated, at most 8 units,
   // possibly empty) into the focused window, in place of the key message.
   virtual void SendText(uint32_t count, const uint16_t* text) = 0;
+  // Erases count units (count > 0) before the retrieved message, a key-down
+  // or a left click, takes effect: the message itself then reaches the
+  // application unchanged, after the erasures, with its own character.
+  virtual void EraseBefore(uint32_t count) = 0;
   virtual void ReplaceKeyUp() = 0;
 
  protected:
@@ -77,6 +81,7 @@ HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host);
 // (0 Scroll Lock, 1 Num Lock, 2 Caps Lock), or 0 for any other selector.
 uint32_t ActivationVirtualKey(int32_t selector);
 bool IsActivationKey(uint32_t virtual_key, int32_t selector);
+// Empties the context; the keys typed so far can no longer be undone.
 void ResetSyllableContext();
 
 }  // namespace varnex

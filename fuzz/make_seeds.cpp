@@ -131,6 +131,24 @@ int main(int argc, char** argv) {
   Type(held, "k");
   seeds.emplace_back("held-keys-and-busy", held);
 
+  // Backspace inside syllables of every layout: undone stacks and tokens,
+  // runs longer than the history undone back past it, a layout switch and
+  // keys that end the history in between, provisional halantas at the end.
+  Bytes corrections;
+  for (uint8_t layout : {0, 1, 2}) {
+    Step(corrections, kSetKbdType, layout);
+    Type(corrections, "gah\bk rny\ba rgya\b\ba bkra shis\b\b\bis\n");
+    Type(corrections, std::string(150, 'k') + std::string(160, '\b'));
+    Type(corrections, "ka");
+    Step(corrections, kSetKbdType, (layout + 1) % 3);
+    Type(corrections, "h\b\b\b");
+    Step(corrections, kKeyDownOnly, 1, 0x1B);  // Escape
+    Type(corrections, "k\bka\b");
+    Step(corrections, kPressLockKey, 0);
+    Step(corrections, kLeftButton, 0);
+  }
+  seeds.emplace_back("corrections", corrections);
+
   for (const auto& [name, bytes] : seeds) {
     if (!Write(dir + "/" + name, bytes)) {
       std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());

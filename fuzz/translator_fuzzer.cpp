@@ -4,16 +4,22 @@
 // the context stays terminated within its capacity, the editor's text ends
 // with the context, no key erases more than the context held, no output is
 // longer than 8 units, and the translator never leaves the busy flag set.
+// And Backspace: each Backspace that undoes returns the editor to exactly the
+// text it had before the key it undoes, and, within the last kMinUndoKeys keys
+// of the history, Backspace always undoes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/acip.h"
 #include "engine/context.h"
 #include "engine/ewts.h"
+#include "engine/keytable.h"
 #include "engine/translator.h"
+#include "engine/undo.h"
 #include "fuzz/event_stream.h"
 #include "tools/typist.h"
 
@@ -45,10 +51,14 @@ class ModelEditor final : public ModelHost {
   size_t step = 0;
   uint32_t context_length_before = 0;
   int send_calls = 0;
+  int erase_before_calls = 0;
+  bool undoing = false;  // a Backspace: its erasures may reach before the context
 
   void SendText(uint32_t count, const uint16_t* units) override {
     ++send_calls;
-    if (count > context_length_before) Fail("more backspaces than the context held", step);
+    if (!undoing && count > context_length_before) {
+      Fail("more backspaces than the context held", step);
+    }
     uint32_t length = 0;
     while (length <= kMaxOutputUnits && units[length] != 0) ++length;
     if (length > kMaxOutputUnits) Fail("output longer than 8 units", step);
@@ -56,7 +66,71 @@ class ModelEditor final : public ModelHost {
     text.resize(text.size() - count);
     text.append(units, units + length);
   }
+
+  void EraseBefore(uint32_t count) override {
+    ++erase_before_calls;
+    if (count == 0) Fail("EraseBefore of nothing", step);
+    if (count > context_length_before) Fail("erasures beyond the context", step);
+    if (send_calls > 0) Fail("EraseBefore and SendText for one message", step);
+    text.resize(text.size() - count);
+  }
 };
+
+// What the undo must give back: the editor's text before each key of the
+// history, and how many undos the history guarantees (it may hold more).
+struct UndoModel {
+  std::vector<std::u16string> screens;
+  uint32_t guaranteed = 0;
+  int composer = -1;  // 0 JOLA, 1 ACIP, 2 EWTS: the history's keyboard type
+
+  void Clear() {
+    screens.clear();
+    guaranteed = 0;
+  }
+};
+
+constexpr uint32_t kGuaranteedUndos = kMinUndoKeys;
+
+int ComposerClass(int32_t kbd_type) {
+  return kbd_type == 1 || kbd_type == 2 ? kbd_type : 0;
+}
+
+bool IsTranslatable(const ModelEditor& editor, const KeyEvent& event) {
+  return editor.settings.bypass == 0 && !event.control_down && !event.extended &&
+         KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
+}
+
+// Follows a key-down through the history as the translator must keep it.
+void FollowKeyDown(UndoModel& undo, const ModelEditor& editor, const KeyEvent& event,
+                   const std::u16string& text_before, HookVerdict verdict, bool busy_before) {
+  const bool translatable = IsTranslatable(editor, event);
+  if (editor.send_calls > 0 && translatable) {  // a key of the history
+    const int composer = ComposerClass(editor.settings.kbd_type);
+    if (composer != undo.composer) undo.Clear();
+    undo.composer = composer;
+    undo.screens.push_back(text_before);
+    if (undo.guaranteed < kGuaranteedUndos) ++undo.guaranteed;
+    return;
+  }
+  if (editor.send_calls > 0) {  // Backspace undid a key
+    if (event.virtual_key != 8) Fail("SendText for a key that is not translated", editor.step);
+    if (undo.screens.empty()) Fail("Backspace undid a key outside the history", editor.step);
+    if (editor.text != undo.screens.back()) {
+      Fail("Backspace did not give back the text before the key", editor.step);
+    }
+    undo.screens.pop_back();
+    if (undo.guaranteed > 0) --undo.guaranteed;
+    return;
+  }
+  if (event.virtual_key == 8 && !translatable && editor.settings.bypass == 0 &&
+      !event.control_down && !busy_before && undo.guaranteed > 0) {
+    Fail("Backspace did not undo within the history", editor.step);
+  }
+  // A translatable key left alone because another translation is running.
+  if (translatable && verdict == HookVerdict::EndChain && editor.erase_before_calls == 0) return;
+  if (!translatable && event.virtual_key >= 16 && event.virtual_key <= 18) return;
+  undo.Clear();
+}
 
 void CheckAfterStep(const ModelEditor& editor, bool busy_before) {
   const uint32_t length = BoundedContextLength();
@@ -70,19 +144,37 @@ void CheckAfterStep(const ModelEditor& editor, bool busy_before) {
   }
 }
 
-void Deliver(ModelEditor& editor, const KeyEvent& event) {
+void Deliver(ModelEditor& editor, UndoModel& undo, const KeyEvent& event) {
   editor.context_length_before = BoundedContextLength();
   editor.send_calls = 0;
+  editor.erase_before_calls = 0;
   const bool busy_before = editor.busy;
-  TranslateKeyEvent(event, editor);
+  const std::u16string text_before = editor.text;
+  editor.undoing = event.kind == KeyEventKind::KeyDown && event.virtual_key == 8 &&
+                   !IsTranslatable(editor, event);
+  const HookVerdict verdict = TranslateKeyEvent(event, editor);
   CheckAfterStep(editor, busy_before);
+  switch (event.kind) {
+    case KeyEventKind::KeyDown:
+      FollowKeyDown(undo, editor, event, text_before, verdict, busy_before);
+      break;
+    case KeyEventKind::LeftButtonDown:
+    case KeyEventKind::LeftButtonDoubleClick:
+      undo.Clear();
+      break;
+    default:
+      if (editor.send_calls > 0 || editor.erase_before_calls > 0) {
+        Fail("typing for a message that is no key-down or click", editor.step);
+      }
+      break;
+  }
 }
 
-void Press(ModelEditor& editor, KeyEvent event) {
+void Press(ModelEditor& editor, UndoModel& undo, KeyEvent event) {
   event.kind = KeyEventKind::KeyDown;
-  Deliver(editor, event);
+  Deliver(editor, undo, event);
   event.kind = KeyEventKind::KeyUp;
-  Deliver(editor, event);
+  Deliver(editor, undo, event);
 }
 
 }  // namespace
@@ -93,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetAcipState();
   ResetEwtsState();
   ModelEditor editor;
+  UndoModel undo;
 
   for (size_t at = 0; at + kStepBytes <= size; at += kStepBytes, ++editor.step) {
     const uint8_t op = data[at];
@@ -107,18 +200,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         event.kind = (op & 0x0F) == kKeyDownOnly ? KeyEventKind::KeyDown : KeyEventKind::KeyUp;
         event.virtual_key = b;
         event.scan_code = (op & kAltBit) != 0 ? 0xFFFFFF00u | a : a;
-        Deliver(editor, event);
+        Deliver(editor, undo, event);
         break;
       case kLeftButton:
         event.kind =
             (a & 1) != 0 ? KeyEventKind::LeftButtonDoubleClick : KeyEventKind::LeftButtonDown;
-        Deliver(editor, event);
+        Deliver(editor, undo, event);
         break;
       case kOtherMessage:
         event.kind = KeyEventKind::Other;
         event.virtual_key = b;
         event.scan_code = a;
-        Deliver(editor, event);
+        Deliver(editor, undo, event);
         break;
       case kSetKbdType:  // with the Tibetan digits setting from the second byte
         editor.settings.kbd_type = static_cast<int8_t>(a);
@@ -136,12 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case kPressLockKey:
         event.virtual_key = ActivationVirtualKey(a % 3);
         event.scan_code = 70;
-        Press(editor, event);
+        Press(editor, undo, event);
         break;
       default:  // a key press and release
         event.scan_code = a % 64;
         event.virtual_key = (op & kAltBit) != 0 ? b : UsVirtualKey(event.scan_code);
-        Press(editor, event);
+        Press(editor, undo, event);
         break;
     }
   }

@@ -222,6 +222,21 @@ struct KeyPlace {
 constexpr LRESULT kButtonDialogCodes =
     DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON;
 
+// The focus window when this thread owns it, else null.
+HWND FocusOfThisThread(const GUITHREADINFO& gui) {
+  if (gui.hwndFocus == nullptr ||
+      GetWindowThreadProcessId(gui.hwndFocus, nullptr) != GetCurrentThreadId()) {
+    return nullptr;
+  }
+  return gui.hwndFocus;
+}
+
+HWND FocusOfThisThread() {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &gui) ? FocusOfThisThread(gui) : nullptr;
+}
+
 // A thread in a menu loop takes keys as menu commands; a focused button,
 // check box or radio button takes Space as a press and letters as its
 // dialog's mnemonics. Windows that do not answer WM_GETDLGCODE (custom
@@ -236,10 +251,7 @@ KeyPlace PlaceOfKey(MSG* record) {
   if ((gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0) {
     place.target = KeyEvent::Target::Menu;
   }
-  if (gui.hwndFocus != nullptr &&
-      GetWindowThreadProcessId(gui.hwndFocus, nullptr) == GetCurrentThreadId()) {
-    place.focus = gui.hwndFocus;
-  }
+  place.focus = FocusOfThisThread(gui);
   if (place.target == KeyEvent::Target::Text && place.focus != nullptr &&
       (SendMessageW(place.focus, WM_GETDLGCODE, record->wParam, 0) & kButtonDialogCodes) != 0) {
     place.target = KeyEvent::Target::Button;
@@ -370,6 +382,31 @@ class HookCall final : public TranslatorHost {
     DeliverErasures(delivery, count);
     DeliverText(delivery, text);
     delivery.Finish();
+  }
+
+  // The erasures take the retrieved message's place, and the message itself
+  // follows them. A key-down is posted again marked, so that it passes the
+  // hook untouched (its mark comes off before the application sees it) and
+  // its own character, Enter's 13 or Tab's 9, still comes from it. A click is
+  // posted again as it was (its data are coordinates, which take no mark); it
+  // then finds the syllable empty. For a click the erasures go only to a
+  // focus window of this thread: the clicked window need not be where the
+  // syllable was typed.
+  void EraseBefore(uint32_t count) override {
+    const MSG original = *message_;
+    if (original.message == WM_KEYDOWN) {
+      Delivery delivery(message_, TypingTarget(place_, original.hwnd));
+      DeliverErasures(delivery, count);
+      delivery.Deliver({original.message, original.wParam, original.lParam | kPassMark});
+      delivery.Finish();
+      return;
+    }
+    const HWND focus = FocusOfThisThread();
+    if (focus == nullptr) return;
+    Delivery delivery(message_, focus);
+    DeliverErasures(delivery, count);
+    delivery.Finish();
+    PostMessageW(original.hwnd, original.message, original.wParam, original.lParam);
   }
 
   // The key-down's output took its place; its key-up is nothing more.

@@ -26,6 +26,7 @@ uint32_t UsVirtualKey(uint32_t scan) {
 
 std::optional<KeyStroke> KeyForCharacter(char32_t c) {
   if (c == U'\n') return KeyStroke{kVkEnter, kScanEnter, false};
+  if (c == U'\b') return KeyStroke{kVkBackspace, kScanBackspace, false};
   if (c == 0 || c > 0x7F) return std::nullopt;
   for (int shift = 0; shift <= 1; ++shift) {
     for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
@@ -48,9 +49,19 @@ void EditorHost::SendText(uint32_t count, const uint16_t* units) {
   }
 }
 
+void EditorHost::EraseBefore(uint32_t count) {
+  ++erase_before_calls;
+  last_erased_before = count;
+  for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
+}
+
 void EditorHost::ReceivePlainKey(const KeyStroke& key) {
   if (key.virtual_key == kVkEnter) {
     text.push_back(u'\n');
+    return;
+  }
+  if (key.virtual_key == kVkBackspace) {
+    if (!text.empty()) text.pop_back();
     return;
   }
   const char c = KeyToAscii(key.shift ? 1 : 0, key.scan_code);
@@ -68,20 +79,32 @@ TraceStep Typist::Press(const KeyStroke& key, std::string label) {
   TraceStep step;
   step.key = std::move(label);
   const int sends_before = host_.send_calls;
+  const int erasures_before = host_.erase_before_calls;
 
   KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
-  if (TranslateKeyEvent(event, host_) == HookVerdict::PassOn) host_.ReceivePlainKey(key);
+  const HookVerdict verdict = TranslateKeyEvent(event, host_);
+  // After erasures in front of it, the key itself reaches the editor.
+  const bool erased_before = host_.erase_before_calls != erasures_before;
+  if (verdict == HookVerdict::PassOn || erased_before) host_.ReceivePlainKey(key);
   event.kind = KeyEventKind::KeyUp;
   TranslateKeyEvent(event, host_);
 
   if (host_.send_calls != sends_before) {
     step.backspaces = host_.last_count;
     step.output = host_.last_output;
+  } else if (erased_before) {
+    step.backspaces = host_.last_erased_before;
   }
   for (const uint16_t* u = SyllableContext; *u != 0; ++u) {
     step.context.push_back(static_cast<char16_t>(*u));
   }
   return step;
+}
+
+TraceStep Typist::PressActivationKey() {
+  constexpr uint32_t kVkScrollLock = 145, kScanScrollLock = 70;
+  host_.settings.activation_key = 0;
+  return Press({kVkScrollLock, kScanScrollLock, false}, "ScrollLock");
 }
 
 std::optional<size_t> Typist::Type(std::u32string_view text, std::vector<TraceStep>* trace) {
@@ -91,6 +114,8 @@ std::optional<size_t> Typist::Type(std::u32string_view text, std::vector<TraceSt
     std::string label;
     if (text[i] == U'\n') {
       label = "Enter";
+    } else if (text[i] == U'\b') {
+      label = "BS";
     } else if (text[i] == U' ') {
       label = "space";
     } else {

@@ -17,6 +17,8 @@ namespace varnex {
 inline constexpr uint32_t kVkEnter = 13;
 inline constexpr uint32_t kScanEnter = 28;
 inline constexpr uint32_t kScanSpace = 57;
+inline constexpr uint32_t kVkBackspace = 8;
+inline constexpr uint32_t kScanBackspace = 14;
 
 struct KeyStroke {
   uint32_t virtual_key = 0;
@@ -29,7 +31,8 @@ struct KeyStroke {
 uint32_t UsVirtualKey(uint32_t scan);
 
 // The key press that types c on a US keyboard: the unshifted key when both
-// states type it; a newline is the Enter key. Empty when no key types c.
+// states type it; a newline is the Enter key, the character 8 the Backspace
+// key. Empty when no key types c.
 std::optional<KeyStroke> KeyForCharacter(char32_t c);
 
 // The host of models, tests and benchmarks: the settings and the busy flag are
@@ -51,7 +54,8 @@ class ModelHost : public TranslatorHost {
 };
 
 // An editor with its caret at the end of its text. It inserts every unit it
-// is sent, erases one unit per backspace and ignores the character 0.
+// is sent, erases one unit per backspace and ignores the character 0. The
+// activation key switches its bypass flag, as the lock key's light does.
 class EditorHost final : public ModelHost {
  public:
   std::u16string text;
@@ -59,21 +63,28 @@ class EditorHost final : public ModelHost {
   // What the last key-down asked for.
   uint32_t last_count = 0;
   std::u16string last_output;
+  uint32_t last_erased_before = 0;  // EraseBefore, or 0
   int send_calls = 0;
+  int erase_before_calls = 0;
   int toggle_calls = 0;
   int replace_key_up_calls = 0;
 
-  void ToggleActivation() override { ++toggle_calls; }
+  void ToggleActivation() override {
+    ++toggle_calls;
+    settings.bypass = settings.bypass == 0 ? 1 : 0;
+  }
   void SendText(uint32_t count, const uint16_t* units) override;
+  void EraseBefore(uint32_t count) override;
   void ReplaceKeyUp() override { ++replace_key_up_calls; }
 
-  // An application's own handling of a key that reached it untranslated.
+  // An application's own handling of a key that reached it untranslated:
+  // Enter, Backspace and the keys of characters.
   void ReceivePlainKey(const KeyStroke& key);
 };
 
 struct TraceStep {
-  std::string key;  // the character, "space" or "Enter"
-  uint32_t backspaces = 0;
+  std::string key;          // the character, "space", "Enter" or "BS"
+  uint32_t backspaces = 0;  // erasures the translator asked for
   std::u16string output;
   std::u16string context;
 };
@@ -89,8 +100,12 @@ class Typist {
   // One press and release; returns what the key did.
   TraceStep Press(const KeyStroke& key, std::string label);
 
-  // Types every character; fails on the first character that no key types,
-  // returning its index.
+  // A press of the activation key (Scroll Lock), which switches Tibetan
+  // input on or off.
+  TraceStep PressActivationKey();
+
+  // Types every character (the character 8 is a Backspace press); fails on
+  // the first character that no key types, returning its index.
   std::optional<size_t> Type(std::u32string_view text, std::vector<TraceStep>* trace);
 
  private:

@@ -5,7 +5,7 @@
 //   varnex-type --help | --version
 //
 // Each character of TEXT (or of standard input) is one key press on a US
-// keyboard; a newline is the Enter key.
+// keyboard; a newline is the Enter key, "{BS}" the Backspace key.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -25,10 +25,14 @@ void PrintUsage(std::ostream& out) {
   out << "usage: varnex-type [--layout jola|acip|ewts|tcrc] [--tibetan-digits] [--trace] [TEXT]\n"
          "       varnex-type --help | --version\n"
          "Types TEXT (or standard input), one key per character on a US keyboard,\n"
-         "with Tibetan input on, and prints what the editor then holds.\n"
+         "with Tibetan input on, and prints what the editor then holds. A newline\n"
+         "is the Enter key; {BS} is one press of Backspace, which undoes the last\n"
+         "key of the syllable, or erases one character when there is none.\n"
          "  --layout jola|acip|ewts|tcrc  keyboard type (default jola)\n"
          "  --tibetan-digits         JOLA and ACIP digit keys type Tibetan digits\n"
          "  --trace                  one line per key: KEY, backspaces, output, context\n"
+         "                           (for an undoing Backspace: the units erased and\n"
+         "                           those typed again)\n"
          "  --help                   this text\n"
          "  --version                the version of varnex-type\n";
 }
@@ -48,6 +52,22 @@ int Answer(void (*print)(std::ostream&)) {
 
 void PrintVersion(std::ostream& out) {
   out << "varnex-type " << VARNEX_VERSION << "\n";
+}
+
+// "{BS}" becomes the Backspace character, which KeyForCharacter presses as
+// the Backspace key; any other brace is a key of its own.
+std::u32string WithBackspaces(const std::u32string& text) {
+  static constexpr std::u32string_view kBackspace = U"{BS}";
+  std::u32string keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, kBackspace.size(), kBackspace) == 0) {
+      keys.push_back(U'\b');
+      i += kBackspace.size() - 1;
+    } else {
+      keys.push_back(text[i]);
+    }
+  }
+  return keys;
 }
 
 std::string Describe(char32_t c) {
@@ -120,6 +140,7 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
+  characters = WithBackspaces(characters);
   Typist typist(kbd_type);
   typist.host().settings.tibetan_digits = tibetan_digits ? 1 : 0;
   std::vector<TraceStep> steps;

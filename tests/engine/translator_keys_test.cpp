@@ -27,6 +27,9 @@ class TextHost final : public ModelHost {
     for (const uint16_t* u = text; *u != 0; ++u) units.push_back(*u);
     sent.push_back(std::to_string(count) + " " + Hex(units));
   }
+  void EraseBefore(uint32_t count) override {
+    sent.push_back("erase before " + std::to_string(count));
+  }
   void ToggleActivation() override { ++toggles; }
   void ReplaceKeyUp() override { ++key_ups_replaced; }
 };

@@ -30,6 +30,9 @@ class RecordingHost final : public ModelHost {
     for (const uint16_t* u = text; *u; ++u) units.push_back(*u);
     calls.push_back("SendText " + std::to_string(count) + (units.empty() ? "" : " ") + Hex(units));
   }
+  void EraseBefore(uint32_t count) override {
+    calls.push_back("EraseBefore " + std::to_string(count));
+  }
   void ReplaceKeyUp() override { calls.push_back("ReplaceKeyUp"); }
 };
 
@@ -106,6 +109,10 @@ TEST_F(TranslatorTest, NavigationKeysEndTheSyllableInBothModes) {
   for (int32_t bypass : {0, 1}) {
     for (const Key& key : keys) {
       TypeKaHalanta();
+      // Escape leaves the syllable but ends its history: Backspace then has
+      // no key to undo and erases as always.
+      RecordingHost escape;
+      EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(27, 1), escape), HookVerdict::PassOn);
       host.settings.bypass = bypass;
       EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(key.vk, key.scan), host), HookVerdict::PassOn);
       EXPECT_EQ(ContextText(), u"") << "vk " << key.vk << " bypass " << bypass;

@@ -36,6 +36,12 @@ check "jola digits" "12" "$("$tool" 12)"
 check "--tibetan-digits: jola" "$(printf '\u0F21\u0F22')" "$("$tool" --tibetan-digits 12)"
 check "--tibetan-digits: acip digit ends the token" "$(printf '\u0F40\u0F23\u0F42')" \
   "$("$tool" --tibetan-digits --layout acip k3ga)"
+check "{BS} undoes the key that stacked the letters" \
+  "$(printf 'r\t0\tU+0F62\tU+0F62\ng\t0\tU+0F42\tU+0F62 U+0F42\ny\t0\tU+0F61\tU+0F62 U+0F42 U+0F61\na\t2\tU+0F92 U+0FB1\tU+0F62 U+0F92 U+0FB1\nBS\t2\tU+0F42 U+0F61\tU+0F62 U+0F42 U+0F61')" \
+  "$("$tool" --trace --layout ewts "rgya{BS}")"
+check "{BS} then a: stacked again" "$(printf '\u0F62\u0F92\u0FB1')" "$("$tool" --layout ewts "rgyu{BS}a")"
+check "other braces are keys" "{" "$("$tool" --layout ewts "{k{BS}")"
+check "{BS} after Enter erases the newline" "$(printf '\u0F40')" "$(printf 'k\n{BS}' | "$tool")"
 check "standard input, newline as Enter" "e0bd800a0a" "$(printf 'k\n' | "$tool" | od -An -tx1 | tr -d ' \n')"
 
 out=$("$tool" "abé" 2>/tmp/varnex-type-err.$$); status=$?

@@ -450,15 +450,22 @@ bool SwitchTibetanInput(WORD activation_key, int32_t (*by_pass)(), int32_t want,
 namespace {
 
 // The records of a press that the model has just typed; unit is what the
-// application receives when the key passes untranslated.
-void ExpectPress(const varnex::EditorHost& host, int sends_before, uint32_t unit, UINT scan,
-                 std::vector<RecordingTarget::CharRecord>* expected) {
+// application receives when the key passes untranslated. A key that passes
+// may have erasures in front of it (a syllable that ends without its pending
+// mark): the key-down comes after them, and its character with it.
+void ExpectPress(const varnex::EditorHost& host, int sends_before, int erasures_before,
+                 uint32_t unit, UINT scan, std::vector<RecordingTarget::CharRecord>* expected) {
   if (host.send_calls != sends_before) {
     for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, kErasureCharacterData});
     for (char16_t typed : host.last_output) expected->push_back({typed, 1});
-  } else {
-    expected->push_back({unit, 1 | (scan << 16)});
+    return;
   }
+  if (host.erase_before_calls != erasures_before) {
+    for (uint32_t i = 0; i < host.last_erased_before; ++i) {
+      expected->push_back({8, kErasureCharacterData});
+    }
+  }
+  expected->push_back({unit, 1 | (scan << 16)});
 }
 
 }  // namespace
@@ -469,17 +476,20 @@ std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
       varnex::KeyForCharacter(static_cast<unsigned char>(c));
   if (!stroke) return stroke;
   const int sends = model.host().send_calls;
+  const int erasures = model.host().erase_before_calls;
   model.Press(*stroke, std::string(1, c));
   const uint32_t unit = stroke->virtual_key == VK_RETURN ? 13 : static_cast<uint32_t>(c);
-  ExpectPress(model.host(), sends, unit, ScanOf(static_cast<WORD>(stroke->virtual_key)), expected);
+  ExpectPress(model.host(), sends, erasures, unit, ScanOf(static_cast<WORD>(stroke->virtual_key)),
+              expected);
   return stroke;
 }
 
 void PressInModel(varnex::Typist& model, const varnex::KeyStroke& stroke, const std::string& label,
                   std::vector<RecordingTarget::CharRecord>* expected) {
   const int sends = model.host().send_calls;
+  const int erasures = model.host().erase_before_calls;
   model.Press(stroke, label);
-  ExpectPress(model.host(), sends, static_cast<unsigned char>(label[0]), stroke.scan_code,
+  ExpectPress(model.host(), sends, erasures, static_cast<unsigned char>(label[0]), stroke.scan_code,
               expected);
 }
 

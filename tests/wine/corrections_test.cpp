@@ -1,0 +1,153 @@
+// Corrections under Wine, as a typist makes them: Backspace inside the
+// syllable steps back one key (notepad's Edit control, WordPad's RichEdit),
+// and a syllable ended by Enter, an arrow key or switching Tibetan input off
+// leaves no provisional ACIP halanta. The hook comes from Varnex.dll (in the
+// 32-bit build from Varnex32.dll through the helper, with 32-bit editors).
+// After every key the editor must show what the editor model of
+// tools/typist.h shows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "tests/wine/driver.h"
+#include "tests/wine/helper_driver.h"
+#include "tools/typist.h"
+
+using namespace varnex;
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 5000;
+constexpr int32_t kJola = 0;
+constexpr int32_t kAcip = 1;
+constexpr int32_t kEwts = 2;
+constexpr char16_t kHalanta = 0x0F84;
+
+// Steps of a session besides the characters that keys type ("\b" is
+// Backspace, "\n" Enter): the Right arrow, the activation key and a left
+// click in the middle of the edit control (below the one line of text, so
+// that the caret stays at its end). One click per editor: in these editors under
+// Wine a second click at the same place selected a word, even with more than
+// the double-click time between the two.
+constexpr char kRightArrow = '>';
+constexpr char kActivationKey = '|';
+constexpr char kClick = '@';
+
+std::string Hex(const std::u16string& text) {
+  return FormatCodePoints(text);
+}
+
+class Corrections : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(hook_.Load(ExeDirectory() + kHookLibraryFile));
+    ASSERT_TRUE(suite_hook_.Install(hook_));
+  }
+  static void TearDownTestSuite() { EXPECT_TRUE(suite_hook_.Release()); }
+
+  void SetUp() override {
+    ASSERT_FALSE(LockLightCounted(VK_SCROLL));
+    hook_.SetKbdType(kJola);
+    hook_.SetActivationKey(0);
+    ASSERT_EQ(hook_.ByPass(), 1);
+  }
+
+  // Presses a key that no character names, in the model and in the editor,
+  // and waits for the editor to show the model's text.
+  template <typename Editor>
+  void PressSpecial(const Editor& editor, Typist& model, char step) {
+    if (step == kRightArrow) {
+      model.Press({VK_RIGHT, ScanOf(VK_RIGHT), false}, "Right");
+      PressKey({VK_RIGHT, false, false, true}, [] {});
+    } else if (step == kClick) {
+      TranslateKeyEvent({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false}, model.host());
+      ClickInWindow(editor.edit);
+    } else {
+      model.PressActivationKey();
+      PressLockKey(VK_SCROLL);
+      ASSERT_TRUE(
+          WaitUntil([&] { return hook_.ByPass() == model.host().settings.bypass; }, kTimeoutMs));
+    }
+    WaitUntil([&] { return editor.Text() == model.host().text; }, kTimeoutMs);
+  }
+
+  // Types the steps into a fresh editor with Tibetan input on, comparing
+  // with the model after every key. Returns the editor's final text.
+  template <typename Editor>
+  std::u16string TypeSteps(int32_t kbd_type, const std::string& steps) {
+    Editor editor;
+    AtExit cleanup([&] {
+      EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+      EXPECT_TRUE(editor.Close(kTimeoutMs));
+    });
+    EXPECT_TRUE(editor.Start(kTimeoutMs));
+    EXPECT_TRUE(BringToForeground(editor.app.window, kTimeoutMs));
+    hook_.SetKbdType(kbd_type);
+    EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
+
+    Typist model(kbd_type);
+    for (char step : steps) {
+      if (step == kRightArrow || step == kActivationKey || step == kClick) {
+        PressSpecial(editor, model, step);
+      } else {
+        EXPECT_TRUE(editor.Type(step, model, kTimeoutMs)) << step;
+      }
+      EXPECT_EQ(Hex(editor.Text()), Hex(model.host().text))
+          << "after step " << (step == '\b' ? '#' : step) << " of " << steps;
+    }
+    PingWindow(editor.edit);
+    Sleep(50);
+    const std::u16string text = editor.Text();
+    EXPECT_EQ(Hex(text), Hex(model.host().text));
+    return text;
+  }
+
+  template <typename Editor>
+  void UndoInEveryLayout() {
+    // JOLA: the aspirate goes and the halanta stacks the next letter.
+    EXPECT_EQ(Hex(TypeSteps<Editor>(kJola, "gah\bk bk. Sis\b\bis")),
+              "U+0F42 U+0F90 U+0F0B U+0F56 U+0F40 U+0FB2 U+0F0B U+0F64 U+0F72 U+0F66");
+    // ACIP: a restack undone; an undone vowel brings the halanta back.
+    EXPECT_EQ(Hex(TypeSteps<Editor>(kAcip, "rny\ba ka\b\bga\n")),
+              "U+0F62 U+0FA3 U+0F0B U+0F42 U+000A");
+    // EWTS: the stacking vowel undone and typed again; past a reset key
+    // Backspace erases as always.
+    EXPECT_EQ(Hex(TypeSteps<Editor>(kEwts, "rgya\ba rgyu\ba\nk\b\b")),
+              "U+0F62 U+0F92 U+0FB1 U+0F0B U+0F62 U+0F92 U+0FB1");
+  }
+
+  template <typename Editor>
+  void NoStrayHalanta() {
+    const std::string sessions[] = {"bkra shis\nbde legs\n", "ka>k>", "bkra shis|", "k@ha",
+                                    "ka k@ha"};
+    for (const std::string& steps : sessions) {
+      const std::u16string text = TypeSteps<Editor>(kAcip, steps);
+      EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << steps << ": " << Hex(text);
+    }
+  }
+
+  static HookLibrary hook_;
+  static SuiteHook suite_hook_;
+};
+
+HookLibrary Corrections::hook_;
+SuiteHook Corrections::suite_hook_;
+
+TEST_F(Corrections, NotepadUndoesKeysOfTheSyllable) {
+  UndoInEveryLayout<Notepad>();
+}
+
+TEST_F(Corrections, WordPadUndoesKeysOfTheSyllable) {
+  UndoInEveryLayout<WordPad>();
+}
+
+TEST_F(Corrections, NotepadGetsNoStrayAcipHalanta) {
+  NoStrayHalanta<Notepad>();
+}
+
+TEST_F(Corrections, WordPadGetsNoStrayAcipHalanta) {
+  NoStrayHalanta<WordPad>();
+}
+
+}  // namespace
