@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/keytable.h"
+#include "engine/layout_letters.h"
 #include "engine/translator.h"
 #include "hooklib/library_internals.h"
 
@@ -268,45 +269,27 @@ HWND TypingTarget(const KeyPlace& place, HWND message_window) {
 
 // ---- The letters of the keyboard layout -----------------------------------
 
-// For each virtual key and Shift state of the calling thread's keyboard
-// layout, the US key that types the same ASCII character: its scan code + 1
-// and Shift in bit 8; 0 when the layout's character is no ASCII or no US key
-// types it. Per process, built again when the layout changes.
-uint16_t layout_letters[256][2];
+// The layout letters of the calling thread's keyboard layout. Per process,
+// built again when the layout changes.
+LayoutLetters layout_letters;
 HKL letters_layout = nullptr;
 
-uint16_t UsKeyOf(char c) {
-  for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
-    for (int32_t shift = 0; shift < 2; ++shift) {
-      if (KeyToAscii(shift, scan) == c) return static_cast<uint16_t>((scan + 1) | (shift << 8));
-    }
-  }
-  return 0;
-}
-
-void BuildLayoutLetters(HKL layout) {
-  for (auto& key : layout_letters) key[0] = key[1] = 0;
-  for (wchar_t c = 0x20; c < 0x7F; ++c) {
-    const SHORT found = VkKeyScanExW(c, layout);
-    if (found == -1) continue;
-    const unsigned modifiers = (static_cast<unsigned>(found) >> 8) & 0xFF;
-    if (modifiers > 1) continue;  // Control or Alt (AltGr) besides Shift
-    uint16_t& entry = layout_letters[found & 0xFF][modifiers];
-    if (entry == 0) entry = UsKeyOf(static_cast<char>(c));
-  }
+void ReadLayoutLetters(HKL layout) {
+  BuildLayoutLetters(layout_letters,
+                     [layout](uint16_t c) -> int32_t { return VkKeyScanExW(c, layout); });
   __atomic_store_n(&letters_layout, layout, __ATOMIC_RELEASE);
 }
 
 void SetLetterKey(KeyEvent* event) {
   const HKL layout = GetKeyboardLayout(0);
-  if (__atomic_load_n(&letters_layout, __ATOMIC_ACQUIRE) != layout) BuildLayoutLetters(layout);
+  if (__atomic_load_n(&letters_layout, __ATOMIC_ACQUIRE) != layout) ReadLayoutLetters(layout);
   const uint16_t entry = layout_letters[event->virtual_key & 0xFF][event->shift_down ? 1 : 0];
-  if (entry == 0) {
+  if (entry == kNoLetter) {
     event->letter_scan_code = KeyEvent::kNoUsKey;
     return;
   }
-  event->letter_scan_code = (entry & 0xFF) - 1u;
-  event->letter_shift = (entry >> 8) != 0;
+  event->letter_scan_code = LetterScanCode(entry);
+  event->letter_shift = LetterShift(entry);
 }
 
 // ---- The busy flag ------------------------------------------------------------

@@ -83,16 +83,60 @@ bool IsCombiningMark(uint16_t unit) {
   return false;
 }
 
+void BuildChartLetters(const varnex::LayoutLetters& letters, const LayoutCharacters& characters,
+                       const uint8_t (&virtual_key_of_scan)[varnex::kKeyTableRows],
+                       ChartLetters& chart) {
+  for (uint32_t scan = 0; scan < varnex::kKeyTableRows; ++scan) {
+    const uint8_t key = virtual_key_of_scan[scan];
+    for (int shift = 0; shift < 2; ++shift) {
+      chart.us_key[scan][shift] = key != 0 ? letters[key][shift] : varnex::kNoLetter;
+      chart.own_character[scan][shift] = key != 0 ? characters[key][shift] : 0;
+    }
+  }
+}
+
+namespace {
+
+// The key of the chart as the composer or the English table takes it.
+struct ChartKey {
+  bool passes;  // no US key types its character: the hook passes it
+  uint32_t scan;
+  int32_t shift;
+  uint16_t own_character;
+};
+
+ChartKey KeyOnChart(const ChartLetters* letters, bool follows_letters, uint32_t scan,
+                    int32_t shift) {
+  if (letters == nullptr || !follows_letters || scan >= varnex::kKeyTableRows) {
+    return {false, scan, shift, 0};
+  }
+  const uint16_t entry = letters->us_key[scan][shift];
+  if (entry == varnex::kNoLetter) return {true, scan, shift, letters->own_character[scan][shift]};
+  return {false, varnex::LetterScanCode(entry), varnex::LetterShift(entry) ? 1 : 0, 0};
+}
+
+void SetSingleUnit(uint16_t (&label)[kLabelUnits], uint16_t unit) {
+  label[0] = unit;
+  label[1] = 0;
+}
+
+}  // namespace
+
 void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
-                    CaptionSink sink, void* sink_context, int32_t tibetan_digits) {
+                    CaptionSink sink, void* sink_context, int32_t tibetan_digits,
+                    const ChartLetters* letters) {
   const int32_t shift = view != kNormalView ? 1 : 0;
   uint16_t label[kLabelUnits];
   if (bypass != 0) {
     for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
-      const char english = sources.english(shift, static_cast<uint32_t>(button - kKeyButtonBase));
-      if (english == 0) continue;
-      label[0] = static_cast<uint8_t>(english);
-      label[1] = 0;
+      const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
+      if (sources.english(shift, scan) == 0) continue;  // no key of its own
+      const ChartKey key = KeyOnChart(letters, true, scan, shift);
+      if (key.passes) {
+        SetSingleUnit(label, key.own_character != 0 ? key.own_character : u' ');
+      } else {
+        SetSingleUnit(label, static_cast<uint8_t>(sources.english(key.shift, key.scan)));
+      }
       sink(sink_context, button, label);
     }
     return;
@@ -114,14 +158,18 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
     default:
       return;
   }
+  // The transliterations stand for the letters on the keys, the others for
+  // the keys' places, as the hook library's translator takes them.
+  const bool follows_letters = kbd_type == 1 || kbd_type == 2;
   // The setting changes only JOLA's and ACIP's digits, as the hook types them.
   const bool tibetan_digit_labels = tibetan_digits != 0 && kbd_type <= 1;
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
-    const uint32_t scan = static_cast<uint32_t>(button - kKeyButtonBase);
+    const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
+    const ChartKey key = KeyOnChart(letters, follows_letters, scan, shift);
     uint16_t output[kComposerOutputUnits] = {};
     uint32_t count = 0;
     label[0] = 0;  // the composer sees a fresh, empty syllable
-    compose(shift, scan, label, output, &count);
+    if (!key.passes) compose(key.shift, key.scan, label, output, &count);
     if (tibetan_digit_labels) varnex::UseTibetanDigit(output);
     if (output[0] != 0) {
       size_t length = 0;
@@ -131,8 +179,7 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
       }
       label[length] = 0;
     } else if (sources.english(shift, scan) != 0) {
-      label[0] = u' ';
-      label[1] = 0;
+      SetSingleUnit(label, key.own_character != 0 ? key.own_character : u' ');
     } else {
       continue;
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/keytable.h"
+#include "engine/layout_letters.h"
 
 // The view of the chart: the unshifted or the shifted characters.
 enum KeyboardView : int32_t { kNormalView = 0, kShiftView = 1 };
@@ -57,6 +59,39 @@ struct LabelSources {
 inline constexpr size_t kLabelUnits = 34;
 inline constexpr size_t kComposerOutputUnits = 10;
 
+// What the user's keyboard layout gives each physical key of the chart (by
+// scan code), unshifted and shifted: the US key that types the same
+// character (a LayoutLetters entry, kNoLetter when none does) and, for a key
+// whose character no US key types, that character (0 when unknown).
+struct ChartLetters {
+  uint16_t us_key[varnex::kKeyTableRows][2];
+  uint16_t own_character[varnex::kKeyTableRows][2];
+};
+
+// The layout's characters beyond ASCII that one key types alone or with
+// Shift, per virtual key and Shift state (0 for none), from the same answer
+// per character as BuildLayoutLetters takes. Latin-1 and Latin Extended-A and
+// -B, where the letters of Latin keyboards lie.
+using LayoutCharacters = uint16_t[256][2];
+template <typename KeyOfCharacter>
+void BuildLayoutCharacters(LayoutCharacters& characters, KeyOfCharacter key_of_character) {
+  for (auto& key : characters) key[0] = key[1] = 0;
+  for (uint16_t c = 0xA0; c < 0x250; ++c) {
+    const int32_t found = key_of_character(c);
+    if (found < 0) continue;
+    const uint32_t modifiers = (static_cast<uint32_t>(found) >> 8) & 0xFF;
+    if (modifiers > 1) continue;
+    uint16_t& entry = characters[found & 0xFF][modifiers];
+    if (entry == 0) entry = c;
+  }
+}
+
+// The chart's table from the layout letters and characters (per virtual key)
+// and the virtual key of each scan code (0 for none).
+void BuildChartLetters(const varnex::LayoutLetters& letters, const LayoutCharacters& characters,
+                       const uint8_t (&virtual_key_of_scan)[varnex::kKeyTableRows],
+                       ChartLetters& chart);
+
 // Writes the captions of the key buttons 1111 to 1162 for the given mode,
 // keyboard type and shift view, calling the composer once per key with a fresh
 // empty context. In English mode the keys with an English character get it; in
@@ -64,8 +99,14 @@ inline constexpr size_t kComposerOutputUnits = 10;
 // of a combining mark) or, when the composer gives nothing, a single space;
 // with any other type nothing changes. With tibetan_digits nonzero the digit
 // keys of JOLA and ACIP show the Tibetan digits that they then type.
+// With letters, English mode and the transliterations (ACIP, EWTS) label each
+// key as the hook library types it: from the US key that types the character
+// the layout gives it. A key whose character no US key types passes the hook
+// unchanged and shows that character (blank when it is not known). JOLA and
+// TCRC keep the positions. Without letters every key is its US key.
 void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
-                    CaptionSink sink, void* sink_context, int32_t tibetan_digits = 0);
+                    CaptionSink sink, void* sink_context, int32_t tibetan_digits = 0,
+                    const ChartLetters* letters = nullptr);
 
 // Check marks of the layout items: ACIP for 1, EWTS for 2, TCRC for 3, JOLA
 // for 0 and any other value (which the hook library types as JOLA).

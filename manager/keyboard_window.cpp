@@ -237,10 +237,31 @@ void UpdateTitle(HWND window, int32_t view) {
   SetWindowTextW(window, AsWide(title));
 }
 
+// What the keyboard layout of this thread, read afresh, gives each key, by the
+// rule the hook library follows in the programs that one types into.
+static void ReadChartLetters(ChartLetters& chart) {
+  const HKL layout = GetKeyboardLayout(0);
+  const auto key_of_character = [layout](uint16_t c) -> int32_t {
+    return VkKeyScanExW(static_cast<wchar_t>(c), layout);
+  };
+  LayoutLetters letters;
+  BuildLayoutLetters(letters, key_of_character);
+  LayoutCharacters characters;
+  BuildLayoutCharacters(characters, key_of_character);
+  uint8_t virtual_key_of_scan[kKeyTableRows] = {};
+  for (uint32_t scan = 1; scan < kKeyTableRows; ++scan) {
+    virtual_key_of_scan[scan] =
+        static_cast<uint8_t>(MapVirtualKeyExW(scan, MAPVK_VSC_TO_VK, layout) & 0xFF);
+  }
+  BuildChartLetters(letters, characters, virtual_key_of_scan, chart);
+}
+
 void UpdateKeyLabels(HWND window, int32_t view) {
   const LabelSources sources = {XConvertToJOLA, XConvertToACIP, XConvertToEWTS, KeyToAscii,
                                 XConvertToTCRC};
-  BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window, TibetanDigits);
+  ChartLetters letters;
+  ReadChartLetters(letters);
+  BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window, TibetanDigits, &letters);
 }
 
 void ApplyActivationKey(HMENU menu) {
@@ -291,6 +312,9 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
   }
   switch (message) {
     case WM_ACTIVATEAPP:
+      RefreshKeyboardWindow(window);
+      return FALSE;
+    case WM_INPUTLANGCHANGE:  // another keyboard layout: other letters on the keys
       RefreshKeyboardWindow(window);
       return FALSE;
     case WM_INITDIALOG:

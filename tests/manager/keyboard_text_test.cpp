@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/acip.h"
 #include "engine/ewts.h"
@@ -359,6 +362,172 @@ TEST_F(KeyLabels, TibetanDigitsSettingShowsJolaAndAcipDigitsAsTheyAreTyped) {
     EXPECT_EQ(Describe(Labels(0, kbd_type, kShiftView, 1)),
               Describe(Labels(0, kbd_type, kShiftView, 0)));
   }
+}
+
+// A keyboard layout as a table of what each physical key types unshifted
+// and shifted, answering per character as VkKeyScanEx does. Its virtual
+// keys are numbered apart from the scan codes, as a real layout's are.
+struct FakeLayout {
+  char16_t typed[kKeyTableRows][2] = {};
+
+  static uint8_t VirtualKeyOf(uint32_t scan) { return static_cast<uint8_t>(scan + 0x60); }
+
+  int32_t KeyOfCharacter(uint16_t c) const {
+    for (uint32_t scan = 1; scan < kKeyTableRows; ++scan) {
+      for (int shift = 0; shift < 2; ++shift) {
+        if (typed[scan][shift] == c) return VirtualKeyOf(scan) | (shift << 8);
+      }
+    }
+    return -1;
+  }
+
+  // The US layout with the given keys (by their US character) typing others.
+  static FakeLayout UsWith(std::initializer_list<std::pair<char, const char16_t*>> changes) {
+    FakeLayout layout;
+    for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+      layout.typed[scan][0] = static_cast<uint8_t>(KeyToAscii(0, scan));
+      layout.typed[scan][1] = static_cast<uint8_t>(KeyToAscii(1, scan));
+    }
+    for (const auto& [us, characters] : changes) {
+      const uint32_t scan = ScanOfUs(us);
+      layout.typed[scan][0] = characters[0];
+      layout.typed[scan][1] = characters[1];
+    }
+    return layout;
+  }
+
+  static uint32_t ScanOfUs(char us) {
+    for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+      if (KeyToAscii(0, scan) == us) return scan;
+    }
+    ADD_FAILURE() << us;
+    return 0;
+  }
+
+  ChartLetters Chart() const {
+    const auto key_of_character = [this](uint16_t c) { return KeyOfCharacter(c); };
+    LayoutLetters letters;
+    BuildLayoutLetters(letters, key_of_character);
+    LayoutCharacters characters;
+    BuildLayoutCharacters(characters, key_of_character);
+    uint8_t virtual_key_of_scan[kKeyTableRows] = {};
+    for (uint32_t scan = 1; scan < kKeyTableRows; ++scan) {
+      if (typed[scan][0] != 0) virtual_key_of_scan[scan] = VirtualKeyOf(scan);
+    }
+    ChartLetters chart;
+    BuildChartLetters(letters, characters, virtual_key_of_scan, chart);
+    return chart;
+  }
+};
+
+// German: Y and Z swapped, umlauts on the US [ ; ' keys, § on Shift+3.
+const FakeLayout kGerman = FakeLayout::UsWith({{'y', u"zZ"},
+                                               {'z', u"yY"},
+                                               {'[', u"\u00FC\u00DC"},
+                                               {';', u"\u00F6\u00D6"},
+                                               {'\'', u"\u00E4\u00C4"},
+                                               {'3', u"3\u00A7"}});
+// French AZERTY: A/Q and Z/W swapped, M on the US ; key, the US M key types
+// a comma, the digits need Shift and the 2 key types é unshifted.
+const FakeLayout kFrench = FakeLayout::UsWith({{'a', u"qQ"},
+                                               {'q', u"aA"},
+                                               {'z', u"wW"},
+                                               {'w', u"zZ"},
+                                               {';', u"mM"},
+                                               {'m', u",?"},
+                                               {',', u";."},
+                                               {'1', u"&1"},
+                                               {'2',
+                                                u"\u00E9"
+                                                u"2"}});
+
+int Button(char us) {
+  return static_cast<int>(FakeLayout::ScanOfUs(us)) + kKeyButtonBase;
+}
+
+Captions LayoutLabels(const FakeLayout& layout, int32_t bypass, int32_t kbd_type, int32_t view) {
+  const ChartLetters chart = layout.Chart();
+  Captions captions;
+  const LabelSources sources = {ConvertToJola, ConvertToAcip, ConvertToEwts, KeyToAscii,
+                                ConvertToTcrc};
+  BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions, 0, &chart);
+  return captions;
+}
+
+TEST(ChartLetters, EachKeyIsTheUsKeyOfItsCharacterOrNone) {
+  const ChartLetters german = kGerman.Chart();
+  const uint32_t us_y = FakeLayout::ScanOfUs('y'), us_z = FakeLayout::ScanOfUs('z');
+  EXPECT_EQ(LetterScanCode(german.us_key[us_z][0]), us_y);
+  EXPECT_FALSE(LetterShift(german.us_key[us_z][0]));
+  EXPECT_EQ(LetterScanCode(german.us_key[us_y][1]), us_z);
+  EXPECT_TRUE(LetterShift(german.us_key[us_y][1]));
+  const uint32_t us_bracket = FakeLayout::ScanOfUs('[');
+  EXPECT_EQ(german.us_key[us_bracket][0], kNoLetter);
+  EXPECT_EQ(german.own_character[us_bracket][0], 0x00FCu);
+  EXPECT_EQ(german.own_character[FakeLayout::ScanOfUs('3')][1], 0x00A7u);
+  EXPECT_EQ(LetterScanCode(german.us_key[FakeLayout::ScanOfUs('3')][0]), FakeLayout::ScanOfUs('3'));
+  // French: the US M key types a comma, Shift and the & key a 1.
+  const ChartLetters french = kFrench.Chart();
+  EXPECT_EQ(LetterScanCode(french.us_key[FakeLayout::ScanOfUs('m')][0]), FakeLayout::ScanOfUs(','));
+  EXPECT_EQ(LetterScanCode(french.us_key[FakeLayout::ScanOfUs('1')][1]), FakeLayout::ScanOfUs('1'));
+  EXPECT_FALSE(LetterShift(french.us_key[FakeLayout::ScanOfUs('1')][1]));
+  EXPECT_EQ(LetterScanCode(french.us_key[FakeLayout::ScanOfUs('1')][0]), FakeLayout::ScanOfUs('7'));
+  EXPECT_TRUE(LetterShift(french.us_key[FakeLayout::ScanOfUs('1')][0]));
+}
+
+// ACIP, EWTS and English label each key by the letter the layout puts on it;
+// JOLA and TCRC by its place. A key whose character no US key types (the
+// hook passes it) shows that character.
+TEST_F(KeyLabels, TransliterationsAndEnglishFollowTheLayoutJolaAndTcrcThePlaces) {
+  struct Case {
+    const char* name;
+    const FakeLayout& layout;
+    std::vector<std::pair<char, char>> moved;           // key (US place), US key of its letter
+    std::vector<std::pair<char, const char16_t*>> own;  // key (US place), its own character
+  };
+  const Case cases[] = {
+      {"German",
+       kGerman,
+       {{'z', 'y'}, {'y', 'z'}, {'a', 'a'}},
+       {{'[', u"\u00FC"}, {';', u"\u00F6"}}},
+      {"French",
+       kFrench,
+       {{'q', 'a'}, {'a', 'q'}, {'w', 'z'}, {'z', 'w'}, {';', 'm'}, {'m', ','}, {',', ';'}},
+       {{'2', u"\u00E9"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t kbd_type : {1, 2}) {
+      SCOPED_TRACE(kbd_type);
+      const Captions us = Labels(0, kbd_type, kNormalView);
+      const Captions labels = LayoutLabels(c.layout, 0, kbd_type, kNormalView);
+      for (const auto& [place, letter] : c.moved) {
+        EXPECT_EQ(labels.at(Button(place)), us.at(Button(letter))) << place;
+      }
+      for (const auto& [place, own] : c.own) EXPECT_EQ(labels.at(Button(place)), own) << place;
+    }
+    const Captions english = LayoutLabels(c.layout, 1, 0, kNormalView);
+    for (const auto& [place, letter] : c.moved) {
+      EXPECT_EQ(english.at(Button(place)), std::u16string(1, letter)) << place;
+    }
+    for (const auto& [place, own] : c.own) EXPECT_EQ(english.at(Button(place)), own) << place;
+    for (int32_t kbd_type : {0, 3}) {
+      for (int32_t view : {kNormalView, kShiftView}) {
+        EXPECT_EQ(Describe(LayoutLabels(c.layout, 0, kbd_type, view)),
+                  Describe(Labels(0, kbd_type, view)))
+            << kbd_type << " " << view;
+      }
+    }
+  }
+  // The letters themselves: on a German keyboard the key in the US Z place
+  // gives EWTS ya, the one in the Y place za; Shift follows the layout too.
+  const Captions ewts = LayoutLabels(kGerman, 0, 2, kNormalView);
+  EXPECT_EQ(ewts.at(Button('z')), u"\u0F61");
+  EXPECT_EQ(ewts.at(Button('y')), u"\u0F5F");
+  EXPECT_EQ(LayoutLabels(kGerman, 1, 0, kShiftView).at(Button('z')), u"Y");
+  EXPECT_EQ(LayoutLabels(kGerman, 1, 0, kShiftView).at(Button('3')), u"\u00A7");
+  EXPECT_EQ(LayoutLabels(kFrench, 1, 0, kShiftView).at(Button('2')), u"2");
+  EXPECT_EQ(LayoutLabels(kFrench, 1, 0, kNormalView).at(Button('1')), u"&");
 }
 
 TEST(CombiningMarks, HoldsTheThirtyOneMarks) {

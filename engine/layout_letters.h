@@ -1,0 +1,59 @@
+// The letters of a keyboard layout: for each virtual key and Shift state,
+// the US key that types the same ASCII character. The hook library hands the
+// transliterations that key; the keyboard manager labels its chart with it.
+// The platform supplies the layout's answer for a character (VkKeyScanEx's
+// form: the virtual key in the low byte, the modifiers in the high byte, -1
+// when no key types it), so the rule itself runs and is tested anywhere.
+// Header-only and without allocation: the hook library builds the table in
+// every process that it enters.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/keytable.h"
+
+namespace varnex {
+
+// An entry: the US scan code + 1, with Shift in bit 8; 0 when the layout's
+// character is no ASCII, or no US key types it, or the key has none.
+using LayoutLetters = uint16_t[256][2];
+inline constexpr uint16_t kNoLetter = 0;
+inline constexpr uint32_t kLetterShiftBit = 0x100;
+
+inline uint32_t LetterScanCode(uint16_t entry) {
+  return (entry & 0xFFu) - 1u;
+}
+inline bool LetterShift(uint16_t entry) {
+  return (entry & kLetterShiftBit) != 0;
+}
+
+// The US key that types the character c, as an entry.
+inline uint16_t UsKeyOf(char c) {
+  for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+    for (int32_t shift = 0; shift < 2; ++shift) {
+      if (KeyToAscii(shift, scan) == c) {
+        return static_cast<uint16_t>((scan + 1) | (shift != 0 ? kLetterShiftBit : 0));
+      }
+    }
+  }
+  return kNoLetter;
+}
+
+// Fills letters from key_of_character(c) for the printable ASCII characters.
+// Characters typed with Control or Alt (AltGr) are left out: such keys
+// reach the hook with Control down and pass. Where the layout types two
+// characters with one key (it should not), the first stays.
+template <typename KeyOfCharacter>
+void BuildLayoutLetters(LayoutLetters& letters, KeyOfCharacter key_of_character) {
+  for (auto& key : letters) key[0] = key[1] = kNoLetter;
+  for (uint16_t c = 0x20; c < 0x7F; ++c) {
+    const int32_t found = key_of_character(c);
+    if (found < 0) continue;
+    const uint32_t modifiers = (static_cast<uint32_t>(found) >> 8) & 0xFF;
+    if (modifiers > 1) continue;
+    uint16_t& entry = letters[found & 0xFF][modifiers];
+    if (entry == kNoLetter) entry = UsKeyOf(static_cast<char>(c));
+  }
+}
+
+}  // namespace varnex
