@@ -854,4 +854,52 @@ TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
   SetTibetanDigits(0);
 }
 
+// With a German or French keyboard on the display (tests/manager/CMakeLists.txt
+// runs this with tests/wine/run_with_keyboard_layout.sh): the EWTS and English
+// labels are the letters on the keys, JOLA's the places.
+TEST_F(KeyboardWindow, ChartLabelsFollowTheKeyboardLayoutsLetters) {
+  char layout[16] = {};
+  if (GetEnvironmentVariableA("VARNEX_XKB_LAYOUT", layout, sizeof layout) == 0) {
+    GTEST_SKIP() << "runs with a German or French keyboard on the display";
+  }
+  const std::string name = layout;
+  ASSERT_TRUE(name == "de" || name == "fr") << name;
+  // Buttons by the US letter at their place (scan code + 1109).
+  constexpr int kQ = 1125, kW = 1126, kY = 1130, kA = 1139, kZ = 1153;
+  struct Case {
+    int button;
+    const wchar_t* ewts;
+    const wchar_t* english;
+  };
+  // German: Y and Z swapped; French: A and Q, Z and W.
+  const std::vector<Case> cases =
+      name == "de" ? std::vector<Case>{{kZ, L"\u0F61", L"y"}, {kY, L"\u0F5F", L"z"}}
+                   : std::vector<Case>{{kQ, L"\u0F68", L"a"},
+                                       {kA, L"q", L"q"},
+                                       {kW, L"\u0F5F", L"z"},
+                                       {kZ, L"\u0F5D", L"w"}};
+  SetLockLight(VK_SCROLL, true);
+  KbdType = 2;
+  Open();
+  ASSERT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
+  for (const Case& c : cases) EXPECT_EQ(DlgItemText(window_, c.button), c.ewts) << c.button;
+  Command(IDM_LAYOUT_JOLA);  // the places, as on a US keyboard
+  for (const auto& [button, jola] : {std::pair{kQ, L"\u0F4A"},
+                                     {kW, L"\u0F5D"},
+                                     {kY, L"\u0F61"},
+                                     {kA, L".\u0F84"},
+                                     {kZ, L"\u0F5F"}}) {
+    EXPECT_EQ(DlgItemText(window_, button), jola) << button;
+  }
+  SetLockLight(VK_SCROLL, false);
+  ApplyActivationKey(GetMenu(window_));
+  ASSERT_TRUE(PumpUntil([&] { return WindowText(window_) == kEnglishTitle; }));
+  for (const Case& c : cases) EXPECT_EQ(DlgItemText(window_, c.button), c.english) << c.button;
+  // Another input language: the labels are read again.
+  SetDlgItemTextW(window_, cases[0].button, L"?");
+  SendMessageW(window_, WM_INPUTLANGCHANGE, 0, reinterpret_cast<LPARAM>(GetKeyboardLayout(0)));
+  EXPECT_EQ(DlgItemText(window_, cases[0].button), cases[0].english);
+}
+
 }  // namespace
