@@ -5,6 +5,7 @@
 #include "manager/app.h"
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
+#include "manager/object_count.h"
 #include "manager/resource.h"
 
 // The first form of the record (a 64-unit tip) is understood by every shell;
@@ -30,13 +31,15 @@ BOOL UpdateTrayIcon(HWND window, DWORD action, HICON icon, const wchar_t* tip) {
 void ShowTrayMenu(HWND window, int x, int y) {
   HMENU menu = LoadMenuW(Instance, MAKEINTRESOURCEW(IDR_TRAY_MENU));
   if (menu == nullptr) return;
+  varnel::CountCreated(varnel::GuiObject::Menu);
   HBITMAP cross = LoadBitmapW(Instance, MAKEINTRESOURCEW(IDB_CLOSE));
+  if (cross != nullptr) varnel::CountCreated(varnel::GuiObject::Bitmap);
   SetMenuItemBitmaps(menu, IDM_TRAY_CLOSE, MF_BYCOMMAND, cross, cross);
   HMENU popup = GetSubMenu(menu, 0);
   SetForegroundWindow(window);
   TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, x, y, 0, window, nullptr);
-  DestroyMenu(menu);
-  if (cross != nullptr) DeleteObject(cross);
+  if (DestroyMenu(menu)) varnel::CountDestroyed(varnel::GuiObject::Menu);
+  if (cross != nullptr && DeleteObject(cross)) varnel::CountDestroyed(varnel::GuiObject::Bitmap);
 }
 
 void HandleTrayMessage(HWND window, LPARAM mouse_message, HICON current_icon) {

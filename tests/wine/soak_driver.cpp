@@ -1,0 +1,876 @@
+// varnex-soak: a long day of typing through the real keyboard manager, with
+// faults, and the footprint measured. It starts Varnel.exe and three
+// applications (the recording target, notepad and WordPad) and types the
+// benchmark prose of every keyboard type into them in turn, in runs of keys
+// sent in one SendInput:
+//   - the focus moves to the next application every few hundred keys;
+//   - the layout is chosen from the manager's Setup menu every few hundred
+//     keys, and the activation key switches Tibetan input off (Latin is typed
+//     then) and on again;
+//   - a share of the runs arrive while the receiving application's thread is
+//     suspended, so that they pile up in its queue;
+//   - notepad and WordPad are closed and started again in turn, the
+//     notification menu and the About box are opened and closed, and with
+//     --helper32 (32-bit applications, served by the manager's helper) the
+//     helper is killed so that the manager starts it again.
+// After every run the application's text must equal the editor model
+// (tools/typist.h) for every key typed into that process since it started;
+// any difference stops the soak with the keys since the last match. The
+// resident memory (from the Linux side, /proc through Wine's Z: drive), the
+// kernel handle count and the manager's GDI/USER object count (its
+// "VarnelDiagnostics" message) are taken after the warm-up and at the end.
+// The last line reads
+//   soak: N keys, C checkpoints, M mismatches, memory +P %, handles +H, objects +O
+// Exit code 0 when every criterion holds.
+//
+//   varnex-soak [KEYS] [--helper32] [--seed N]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/typing_streams.h"
+#include "manager/resource.h"
+#include "tests/wine/driver.h"
+#include "tests/wine/helper_driver.h"
+#include "tools/typist.h"
+
+using namespace varnex;
+
+namespace {
+
+// The keyboard types the soak cycles through: the value, the Setup menu's
+// command that chooses it, the name in the title and the prose typed with
+// it. A new keyboard type is one more row.
+struct Layout {
+  int32_t kbd_type;
+  WORD command;
+  const char* name;
+  const char* prose;
+};
+constexpr Layout kLayouts[] = {
+    {0, IDM_LAYOUT_JOLA, "JOLA", kJolaProse},
+    {1, IDM_LAYOUT_ACIP, "ACIP", kAcipProse},
+    {2, IDM_LAYOUT_EWTS, "EWTS", kEwtsProse},
+};
+constexpr size_t kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
+
+// Typed while Tibetan input is off.
+constexpr char kLatin[] = "The quick brown fox jumps over the lazy dog, 0123456789.\n";
+
+constexpr DWORD kTimeoutMs = 15000;
+constexpr UINT kTrayIconMessage = WM_APP + 100;  // the manager's notification callback
+constexpr DWORD kHelperSettledMs = 61000;        // a helper end after this counts as no quick end
+constexpr int kQuickHelperKills = 2;             // fewer than the manager tolerates in a row
+
+struct Options {
+  long keys = 100000;
+  bool helper32 = false;
+  unsigned seed = 1;
+  // Every so many keys; runs are what one SendInput carries.
+  int run = 24;
+  int visit = 300;
+  int layout_every = 420;
+  int mode_every = 650;
+  int busy_every = 4;  // every fourth run while the application is suspended
+  DWORD busy_ms = 120;
+  int restart_every = 2500;
+  int menu_every = 1500;
+  int helper_kill_every = 3000;
+};
+
+// One key as the model replays it: the stroke and the settings it met.
+struct SoakKey {
+  KeyStroke stroke;
+  char c;
+  int32_t kbd_type;
+  int32_t bypass;
+};
+
+std::string Label(const SoakKey& key) {
+  std::string label = key.c == '\n' ? "{Enter}" : std::string(1, key.c);
+  return label;
+}
+
+enum class AppKind { Target, Notepad, WordPad };
+
+struct App {
+  AppKind kind;
+  const char* name;
+  AppProcess process;
+  HWND edit = nullptr;  // the control whose text is read (the target's readout)
+  HWND log = nullptr;   // the target's record of every character
+  std::vector<SoakKey> history;  // every key typed into this process
+  size_t matched = 0;            // keys of history when its text last matched
+  std::u16string expected;       // the model's text for history
+  size_t emptied = 0;            // units of expected no longer shown: the window was emptied
+  long starts = 0;
+
+  std::u16string_view Shown() const { return std::u16string_view(expected).substr(emptied); }
+};
+
+// A window is emptied once its text is this long, so that the application
+// stays the same size however long the soak runs.
+constexpr size_t kEmptyAtUnits = 3000;
+
+// The Linux side of a Wine process: /proc through the Z: drive.
+std::string ReadLinuxFile(const std::wstring& path) {
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr) return "";
+  std::string content;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
+  std::fclose(file);
+  return content;
+}
+
+// The newest Linux process whose command line names program (a file name
+// such as L"notepad.exe"), or 0. Wine puts the Windows path of the program
+// in the process's argv[0].
+long LinuxPidOf(const std::wstring& program) {
+  std::string wanted(program.begin(), program.end());
+  std::transform(wanted.begin(), wanted.end(), wanted.begin(), ::tolower);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  long best = 0;
+  do {
+    const long pid = std::wcstol(found.cFileName, nullptr, 10);
+    if (pid <= 0) continue;
+    std::string command = ReadLinuxFile(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\cmdline");
+    command = command.substr(0, command.find('\0'));
+    std::transform(command.begin(), command.end(), command.begin(), ::tolower);
+    const size_t slash = command.find_last_of("\\/");
+    const std::string file = slash == std::string::npos ? command : command.substr(slash + 1);
+    if (file == wanted && pid > best) best = pid;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return best;
+}
+
+// VmRSS of a Linux process in KiB, or -1.
+long ResidentKiB(long linux_pid) {
+  if (linux_pid <= 0) return -1;
+  const std::string status =
+      ReadLinuxFile(L"Z:\\proc\\" + std::to_wstring(linux_pid) + L"\\status");
+  const size_t at = status.find("VmRSS:");
+  if (at == std::string::npos) return -1;
+  return std::strtol(status.c_str() + at + 6, nullptr, 10);
+}
+
+// Kernel handles of a Windows process, or -1.
+long HandleCount(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (process == nullptr) return -1;
+  DWORD count = 0;
+  const BOOL got = GetProcessHandleCount(process, &count);
+  CloseHandle(process);
+  return got ? static_cast<long>(count) : -1;
+}
+
+struct KeyboardSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK MatchKeyboard(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<KeyboardSearch*>(param);
+  wchar_t title[16];
+  if (GetWindowTextW(window, title, 16) < 8 || std::wcsncmp(title, L"Keyboard", 8) != 0) {
+    return TRUE;
+  }
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (search->pid != 0 && pid != search->pid) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindKeyboard(DWORD pid) {
+  KeyboardSearch search{pid, nullptr};
+  EnumWindows(MatchKeyboard, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::wstring TitleOf(HWND window) {
+  wchar_t title[256];
+  const int length = GetWindowTextW(window, title, 256);
+  return std::wstring(title, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+struct Footprint {
+  long manager_kib = -1;
+  long target_kib = -1;
+  long manager_handles = -1;
+  long target_handles = -1;
+  long objects = -1;
+  long helper_kib = -1;
+};
+
+class Soak {
+ public:
+  explicit Soak(const Options& options) : options_(options) {}
+
+  int Run();
+
+ private:
+  bool StartManager();
+  void CloseManager();
+  bool StartApp(App& app);
+  bool CloseAppProcess(App& app);
+  void EmptyWindow(App& app);
+  std::u16string TextOf(const App& app) const;
+  LRESULT Diagnostic(WPARAM what) const;
+  Footprint Measure();
+  void PrintFootprint(const char* when, const Footprint& f) const;
+
+  bool Focus(App& app);
+  void RebuildModel(App& app);
+  bool TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy);
+  bool WaitForModel(App& app);
+  bool Checkpoint();
+  bool SwitchMode(int32_t bypass);
+  bool ChooseLayout(size_t index);
+  bool OpenAndCloseMenus();
+  bool KillHelper();
+  void ReportMismatch(const App& app, const std::u16string& actual);
+  std::vector<SoakKey> NextProse(size_t count);
+  std::vector<SoakKey> NextLatin(size_t count);
+
+  Options options_;
+  HookLibrary hook_;
+  PROCESS_INFORMATION manager_{};
+  HWND keyboard_ = nullptr;
+  UINT diagnostics_message_ = RegisterWindowMessageW(L"VarnelDiagnostics");
+  std::vector<App> apps_;
+  App* focused_ = nullptr;
+  std::optional<Typist> model_;  // the focused application's model
+  size_t layout_ = 0;
+  size_t prose_at_[kLayoutCount] = {};
+  size_t latin_at_ = 0;
+  int32_t bypass_ = 1;
+  unsigned random_ = 1;
+
+  long typed_ = 0;
+  long checkpoints_ = 0;
+  long mismatches_ = 0;
+  long layout_switches_ = 0;
+  long mode_switches_ = 0;
+  long app_restarts_ = 0;
+  long helper_kills_ = 0;
+  long menus_ = 0;
+  long busy_runs_ = 0;
+  long emptied_ = 0;
+  int quick_kills_ = 0;
+  DWORD helper_pid_ = 0;
+  DWORD helper_started_ = 0;
+};
+
+unsigned NextRandom(unsigned* state) {
+  *state = *state * 1103515245u + 12345u;
+  return (*state >> 16) & 0x7FFF;
+}
+
+bool Soak::StartManager() {
+  if (FindKeyboard(0) != nullptr) {
+    std::printf("soak: a keyboard manager is already running\n");
+    return false;
+  }
+  if (!StartProcess(L"\"" + ExeDirectory() + L"Varnel.exe\"", &manager_)) return false;
+  WaitUntil([&] { return (keyboard_ = FindKeyboard(manager_.dwProcessId)) != nullptr; }, kTimeoutMs);
+  if (keyboard_ == nullptr) return false;
+  if (options_.helper32) {
+    HWND helper = nullptr;
+    if (!WaitUntil([&] { return (helper = FindHelperWindow()) != nullptr; }, kTimeoutMs)) {
+      std::printf("soak: the manager started no 32-bit helper\n");
+      return false;
+    }
+    GetWindowThreadProcessId(helper, &helper_pid_);
+    helper_started_ = GetTickCount();
+  }
+  return true;
+}
+
+void Soak::CloseManager() {
+  if (manager_.hProcess == nullptr) return;
+  if (keyboard_ != nullptr) PostMessageW(keyboard_, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(manager_.hProcess, kTimeoutMs) != WAIT_OBJECT_0) {
+    std::printf("soak: the manager did not close; ended by force\n");
+  }
+  EndProcess(&manager_, kTimeoutMs);
+}
+
+bool Soak::StartApp(App& app) {
+  bool started = false;
+  const bool wide = !options_.helper32;
+  switch (app.kind) {
+    case AppKind::Target: {
+      const std::wstring program =
+          ExeDirectory() + (wide ? L"varnex-target.exe" : L"varnex-target32.exe");
+      started = ::StartApp(L"\"" + program + L"\"", L"VarnexTarget", kTimeoutMs, &app.process);
+      if (started) {
+        app.edit = FindWindowExW(app.process.window, nullptr, L"VarnexTargetReadout", L"text");
+        app.log = FindWindowExW(app.process.window, nullptr, L"VarnexTargetReadout", L"log");
+      }
+      break;
+    }
+    case AppKind::Notepad:
+      started = ::StartApp(wide ? L"C:\\windows\\system32\\notepad.exe"
+                                : L"C:\\windows\\syswow64\\notepad.exe",
+                           L"Notepad", kTimeoutMs, &app.process);
+      if (started) app.edit = FindWindowExW(app.process.window, nullptr, L"Edit", nullptr);
+      break;
+    case AppKind::WordPad: {
+      wchar_t command[MAX_PATH];
+      ExpandEnvironmentStringsW(
+          wide ? L"\"%ProgramW6432%\\Windows NT\\Accessories\\wordpad.exe\""
+               : L"\"%ProgramFiles(x86)%\\Windows NT\\Accessories\\wordpad.exe\"",
+          command, MAX_PATH);
+      started = ::StartApp(command, nullptr, kTimeoutMs, &app.process);
+      if (started) {
+        WaitUntil(
+            [&] {
+              app.edit = FindWindowExW(app.process.window, nullptr, L"RichEdit20W", nullptr);
+              return app.edit != nullptr;
+            },
+            kTimeoutMs);
+      }
+      break;
+    }
+  }
+  if (!started || app.edit == nullptr) {
+    std::printf("soak: %s did not start\n", app.name);
+    return false;
+  }
+  BOOL wow64 = FALSE;
+  IsWow64Process(app.process.process, &wow64);
+  if ((wow64 != FALSE) != options_.helper32) {
+    std::printf("soak: %s is not a %s-bit process\n", app.name, wide ? "64" : "32");
+    return false;
+  }
+  app.history.clear();
+  app.matched = 0;
+  app.expected.clear();
+  app.emptied = 0;
+  ++app.starts;
+  return true;
+}
+
+bool Soak::CloseAppProcess(App& app) {
+  // Emptied and unmodified first, so that closing asks nothing.
+  if (app.kind != AppKind::Target && app.edit != nullptr) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(app.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG,
+                        2000, &result);
+    SendMessageTimeoutW(app.edit, EM_SETMODIFY, FALSE, 0, SMTO_ABORTIFHUNG, 2000, &result);
+  }
+  app.edit = nullptr;
+  app.log = nullptr;
+  return CloseApp(&app.process, kTimeoutMs);
+}
+
+void Soak::EmptyWindow(App& app) {
+  DWORD_PTR result = 0;
+  for (HWND window : {app.edit, app.log}) {
+    if (window != nullptr) {
+      SendMessageTimeoutW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG,
+                          kTimeoutMs, &result);
+    }
+  }
+  app.emptied = app.expected.size();
+  ++emptied_;
+}
+
+std::u16string Soak::TextOf(const App& app) const {
+  const std::u16string raw = ReadWindowText(app.edit);
+  std::u16string text;
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    // Notepad's "\r\n" and WordPad's "\r" are the model's "\n".
+    if (raw[i] == u'\r') {
+      text.push_back(u'\n');
+      if (i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
+    } else {
+      text.push_back(raw[i]);
+    }
+  }
+  return text;
+}
+
+LRESULT Soak::Diagnostic(WPARAM what) const {
+  DWORD_PTR result = static_cast<DWORD_PTR>(-1);
+  if (!SendMessageTimeoutW(keyboard_, diagnostics_message_, what, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
+                           &result)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(result);
+}
+
+Footprint Soak::Measure() {
+  Footprint f;
+  f.manager_kib = ResidentKiB(LinuxPidOf(L"Varnel.exe"));
+  f.manager_handles = Diagnostic(1);
+  f.objects = Diagnostic(0);
+  const App& target = apps_[0];
+  f.target_kib = ResidentKiB(
+      LinuxPidOf(options_.helper32 ? L"varnex-target32.exe" : L"varnex-target.exe"));
+  f.target_handles = HandleCount(target.process.pid);
+  if (options_.helper32) f.helper_kib = ResidentKiB(LinuxPidOf(L"VarnexHelper32.exe"));
+  return f;
+}
+
+void Soak::PrintFootprint(const char* when, const Footprint& f) const {
+  std::printf(
+      "soak: %-8s after %7ld keys: manager %ld KiB, %ld handles, %ld objects; target %ld KiB, "
+      "%ld handles",
+      when, typed_, f.manager_kib, f.manager_handles, f.objects, f.target_kib, f.target_handles);
+  if (options_.helper32) std::printf("; helper %ld KiB", f.helper_kib);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+std::vector<SoakKey> Soak::NextProse(size_t count) {
+  const Layout& layout = kLayouts[layout_];
+  const size_t length = std::strlen(layout.prose);
+  std::vector<SoakKey> keys;
+  while (keys.size() < count) {
+    const char c = layout.prose[prose_at_[layout_]];
+    prose_at_[layout_] = (prose_at_[layout_] + 1) % length;
+    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    if (stroke) keys.push_back({*stroke, c, layout.kbd_type, bypass_});
+  }
+  return keys;
+}
+
+std::vector<SoakKey> Soak::NextLatin(size_t count) {
+  std::vector<SoakKey> keys;
+  const size_t length = std::strlen(kLatin);
+  while (keys.size() < count) {
+    const char c = kLatin[latin_at_];
+    latin_at_ = (latin_at_ + 1) % length;
+    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    if (stroke) keys.push_back({*stroke, c, kLayouts[layout_].kbd_type, bypass_});
+  }
+  return keys;
+}
+
+void PressInto(Typist& model, const SoakKey& key) {
+  model.host().settings.kbd_type = key.kbd_type;
+  model.host().settings.bypass = key.bypass;
+  model.Press(key.stroke, Label(key));
+}
+
+// The engine's state is per process, as the hook's is: a model of the
+// application is its whole history replayed from a fresh start.
+void Soak::RebuildModel(App& app) {
+  model_.emplace(0);
+  for (const SoakKey& key : app.history) PressInto(*model_, key);
+  app.expected = model_->host().text;
+}
+
+bool Soak::Focus(App& app) {
+  if (!BringToForeground(app.process.window, kTimeoutMs)) {
+    std::printf("soak: %s did not come to the foreground\n", app.name);
+    return false;
+  }
+  if (focused_ != &app) {
+    focused_ = &app;
+    RebuildModel(app);
+  }
+  return true;
+}
+
+bool Soak::WaitForModel(App& app) {
+  std::u16string actual;
+  const bool same = WaitUntil([&] { return (actual = TextOf(app)) == app.Shown(); }, kTimeoutMs);
+  if (!same) {
+    ReportMismatch(app, actual);
+    return false;
+  }
+  app.matched = app.history.size();
+  return true;
+}
+
+void Soak::ReportMismatch(const App& app, const std::u16string& actual) {
+  ++mismatches_;
+  const std::u16string_view expected = app.Shown();
+  size_t common = 0;
+  while (common < actual.size() && common < expected.size() && actual[common] == expected[common]) {
+    ++common;
+  }
+  const size_t from = common > 8 ? common - 8 : 0;
+  std::printf("soak: MISMATCH in %s after %ld keys (%zu keys typed into it)\n", app.name, typed_,
+              app.history.size());
+  std::string keys;
+  for (size_t i = app.matched; i < app.history.size(); ++i) {
+    const SoakKey& key = app.history[i];
+    keys += Label(key);
+    if (i + 1 == app.history.size() || app.history[i + 1].kbd_type != key.kbd_type ||
+        app.history[i + 1].bypass != key.bypass) {
+      std::printf("soak:   keys since its last match (%s%s): \"%s\"\n",
+                  kLayouts[0].kbd_type == key.kbd_type ? kLayouts[0].name
+                  : kLayouts[1].kbd_type == key.kbd_type ? kLayouts[1].name
+                                                           : kLayouts[2].name,
+                  key.bypass != 0 ? ", Tibetan off" : "", keys.c_str());
+      keys.clear();
+    }
+  }
+  std::printf("soak:   expected from unit %zu: %s\n", from,
+              FormatCodePoints(expected.substr(from, 40)).c_str());
+  std::printf("soak:   shown    from unit %zu: %s\n", from,
+              FormatCodePoints(std::u16string_view(actual).substr(from, 40)).c_str());
+  std::fflush(stdout);
+}
+
+bool Soak::TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy) {
+  std::vector<INPUT> inputs;
+  for (const SoakKey& key : keys) {
+    AppendKeyPress({static_cast<WORD>(key.stroke.virtual_key), key.stroke.shift, false}, &inputs);
+    PressInto(*model_, key);
+    app.history.push_back(key);
+  }
+  app.expected = model_->host().text;
+  HANDLE thread = nullptr;
+  if (busy) {
+    thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
+                        GetWindowThreadProcessId(app.process.window, nullptr));
+    if (thread != nullptr && SuspendThread(thread) == static_cast<DWORD>(-1)) {
+      CloseHandle(thread);
+      thread = nullptr;
+    }
+    if (thread != nullptr) ++busy_runs_;
+  }
+  const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  if (thread != nullptr) {
+    Sleep(options_.busy_ms);
+    ResumeThread(thread);
+    CloseHandle(thread);
+  }
+  typed_ += static_cast<long>(keys.size());
+  if (sent != inputs.size()) {
+    std::printf("soak: SendInput took %u of %zu inputs\n", sent, inputs.size());
+    return false;
+  }
+  return WaitForModel(app);
+}
+
+bool Soak::Checkpoint() {
+  ++checkpoints_;
+  // What is queued for the focused application is retrieved first.
+  if (focused_ != nullptr) DrainQueued(focused_->edit, 8);
+  for (App& app : apps_) {
+    // The engine's state of the model is then this application's.
+    RebuildModel(app);
+    if (!WaitForModel(app)) return false;
+    // Emptied at a syllable boundary only: no later key erases what was
+    // there, in the application or in the model.
+    if (app.Shown().size() >= kEmptyAtUnits && SyllableContext[0] == 0) EmptyWindow(app);
+  }
+  if (focused_ != nullptr) RebuildModel(*focused_);
+  return true;
+}
+
+bool Soak::SwitchMode(int32_t bypass) {
+  if (!SwitchTibetanInput(VK_SCROLL, hook_.ByPass, bypass, kTimeoutMs)) {
+    std::printf("soak: the activation key did not switch Tibetan input %s\n",
+                bypass == 0 ? "on" : "off");
+    return false;
+  }
+  bypass_ = bypass;
+  ++mode_switches_;
+  // The manager's title follows the broadcast.
+  const wchar_t* mode = bypass == 0 ? L"Tibetan" : L"English";
+  if (!WaitUntil([&] { return TitleOf(keyboard_).find(mode) != std::wstring::npos; },
+                 kTimeoutMs)) {
+    std::printf("soak: the manager's title did not follow the switch: %ls\n",
+                TitleOf(keyboard_).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Soak::ChooseLayout(size_t index) {
+  layout_ = index;
+  DWORD_PTR result = 0;
+  // As the menu does it; sent, so that both libraries have it on return.
+  if (!SendMessageTimeoutW(keyboard_, WM_COMMAND, kLayouts[index].command, 0, SMTO_ABORTIFHUNG,
+                           kTimeoutMs, &result)) {
+    std::printf("soak: the manager did not answer the layout command\n");
+    return false;
+  }
+  ++layout_switches_;
+  if (bypass_ == 0) {
+    const std::string name = kLayouts[index].name;
+    const std::wstring wanted = L"Tibetan - " + std::wstring(name.begin(), name.end());
+    if (!WaitUntil([&] { return TitleOf(keyboard_).find(wanted) != std::wstring::npos; },
+                   kTimeoutMs)) {
+      std::printf("soak: the title did not show %s: %ls\n", name.c_str(),
+                  TitleOf(keyboard_).c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The notification icon's menu and the About box, opened and closed as a
+// user does, with Tibetan input off (the menu takes Escape).
+bool Soak::OpenAndCloseMenus() {
+  const LRESULT before = Diagnostic(0);
+  PostMessageW(keyboard_, kTrayIconMessage, 10000, WM_RBUTTONDOWN);
+  const bool opened = WaitUntil([&] { return Diagnostic(0) > before; }, kTimeoutMs);
+  bool closed = false;
+  for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+    SendKey(VK_ESCAPE, true);
+    SendKey(VK_ESCAPE, false);
+    closed = WaitUntil([&] { return Diagnostic(0) == before; }, 500);
+  }
+  if (!opened || !closed) {
+    std::printf("soak: the notification menu did not %s (objects %ld, before %ld)\n",
+                opened ? "close" : "open", static_cast<long>(Diagnostic(0)),
+                static_cast<long>(before));
+    return false;
+  }
+  PostMessageW(keyboard_, WM_COMMAND, IDM_ABOUT, 0);
+  HWND about = nullptr;
+  WaitUntil([&] { return (about = FindWindowW(L"#32770", L"Tibetan Unicode")) != nullptr; },
+            kTimeoutMs);
+  if (about == nullptr) {
+    std::printf("soak: the About box did not open\n");
+    return false;
+  }
+  PostMessageW(about, WM_COMMAND, IDOK, 0);
+  if (!WaitUntil([] { return FindWindowW(L"#32770", L"Tibetan Unicode") == nullptr; },
+                 kTimeoutMs)) {
+    std::printf("soak: the About box did not close\n");
+    return false;
+  }
+  ++menus_;
+  return true;
+}
+
+bool Soak::KillHelper() {
+  HANDLE helper = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, helper_pid_);
+  if (helper == nullptr) {
+    std::printf("soak: the 32-bit helper is gone\n");
+    return false;
+  }
+  const bool quick = GetTickCount() - helper_started_ < kHelperSettledMs;
+  TerminateProcess(helper, 1);
+  WaitForSingleObject(helper, kTimeoutMs);
+  CloseHandle(helper);
+  const DWORD old_pid = helper_pid_;
+  HWND window = nullptr;
+  if (!WaitUntil(
+          [&] {
+            window = FindHelperWindow();
+            DWORD pid = 0;
+            if (window != nullptr) GetWindowThreadProcessId(window, &pid);
+            return window != nullptr && pid != old_pid;
+          },
+          kTimeoutMs)) {
+    std::printf("soak: the manager did not start the 32-bit helper again\n");
+    return false;
+  }
+  GetWindowThreadProcessId(window, &helper_pid_);
+  helper_started_ = GetTickCount();
+  quick_kills_ = quick ? quick_kills_ + 1 : 0;
+  ++helper_kills_;
+  // The manager passes the settings and the mode on after the start.
+  HookState32 state;
+  if (!WaitUntil(
+          [&] {
+            return ReadHookState32(&state) && state.hook &&
+                   state.kbd_type == kLayouts[layout_].kbd_type && state.bypass == bypass_;
+          },
+          kTimeoutMs)) {
+    std::printf("soak: the new helper has not got the settings\n");
+    return false;
+  }
+  return true;
+}
+
+int Soak::Run() {
+  random_ = options_.seed;
+  if (!hook_.Load(ExeDirectory() + L"Varnex.dll")) {
+    std::printf("soak: Varnex.dll not loaded\n");
+    return 2;
+  }
+  for (const auto& [kind, name] : {std::pair{AppKind::Target, "the recording target"},
+                                   std::pair{AppKind::Notepad, "notepad"},
+                                   std::pair{AppKind::WordPad, "WordPad"}}) {
+    App app{};
+    app.kind = kind;
+    app.name = name;
+    apps_.push_back(app);
+  }
+  bool ok = StartManager();
+  for (App& app : apps_) ok = ok && StartApp(app);
+  const long warmup = std::max<long>(options_.keys / 10, 1000);
+  std::printf("soak: %ld keys, %s programs, warm-up %ld keys; layouts:", options_.keys,
+              options_.helper32 ? "32-bit (through the helper)" : "64-bit", warmup);
+  for (const Layout& layout : kLayouts) std::printf(" %s", layout.name);
+  std::printf("\n");
+  std::fflush(stdout);
+
+  size_t next_app = 0;
+  long next_visit = 0, next_layout = options_.layout_every, next_mode = options_.mode_every;
+  long next_restart = options_.restart_every, next_menu = options_.menu_every / 2;
+  long next_kill = options_.helper_kill_every / 2, next_progress = options_.keys / 10;
+  int restart_turn = 0;
+  long runs = 0;
+  Footprint warm, end;
+  bool warmed = false;
+  if (ok) ok = ChooseLayout(0) && Focus(apps_[0]) && SwitchMode(0);
+
+  while (ok && typed_ < options_.keys) {
+    if (!warmed && typed_ >= warmup) {
+      warm = Measure();
+      warmed = true;
+      PrintFootprint("warm-up", warm);
+    }
+    if (typed_ >= next_progress) {
+      std::printf("soak: %ld keys, %ld checkpoints, %ld layout and %ld mode switches, %ld "
+                  "restarts, %ld helper kills, %ld menus, %ld busy runs\n",
+                  typed_, checkpoints_, layout_switches_, mode_switches_, app_restarts_,
+                  helper_kills_, menus_, busy_runs_);
+      if (warmed) PrintFootprint("now", Measure());
+      next_progress += options_.keys / 10;
+    }
+    if (typed_ >= next_visit) {
+      ok = Checkpoint();
+      if (!ok) break;
+      if (typed_ >= next_restart) {
+        // Notepad and WordPad in turn; the target runs throughout, so that
+        // its footprint tells of a whole day with the hook.
+        App& app = apps_[1 + restart_turn];
+        restart_turn = 1 - restart_turn;
+        if (focused_ == &app) focused_ = nullptr;
+        ok = CloseAppProcess(app) && StartApp(app);
+        ++app_restarts_;
+        next_restart += options_.restart_every;
+        if (!ok) break;
+      }
+      if (options_.helper32 && typed_ >= next_kill &&
+          (quick_kills_ < kQuickHelperKills ||
+           GetTickCount() - helper_started_ >= kHelperSettledMs)) {
+        ok = KillHelper();
+        next_kill = typed_ + options_.helper_kill_every;
+        if (!ok) break;
+      }
+      next_app = (next_app + 1) % apps_.size();
+      ok = Focus(apps_[next_app]);
+      next_visit = typed_ + options_.visit;
+      continue;
+    }
+    if (typed_ >= next_layout) {
+      ok = ChooseLayout((layout_ + 1) % kLayoutCount);
+      next_layout += options_.layout_every;
+      continue;
+    }
+    if (typed_ >= next_mode) {
+      // Off, some Latin (and the menus now and then), on again.
+      DrainQueued(focused_->edit, 8);
+      ok = SwitchMode(1);
+      if (ok && typed_ >= next_menu) {
+        ok = OpenAndCloseMenus() && Focus(*focused_);
+        next_menu += options_.menu_every;
+      }
+      if (ok) ok = TypeRun(*focused_, NextLatin(12 + NextRandom(&random_) % 24), false);
+      if (ok) ok = SwitchMode(0);
+      next_mode += options_.mode_every;
+      continue;
+    }
+    const bool busy = ++runs % options_.busy_every == 0;
+    ok = TypeRun(*focused_, NextProse(static_cast<size_t>(options_.run)), busy);
+  }
+  if (ok) ok = Checkpoint();
+  if (ok && !warmed) {
+    warm = Measure();
+    warmed = true;
+  }
+  end = Measure();
+  PrintFootprint("end", end);
+
+  // Criteria. Memory: growth within 1 % of the warm-up value or 256 KiB,
+  // which is what Wine's heaps take in a few page-sized steps. Handles:
+  // within 1 % or 2. Objects: back to the warm-up count.
+  auto growth_percent = [](long before, long after) {
+    return before > 0 ? 100.0 * static_cast<double>(after - before) / static_cast<double>(before)
+                      : 0.0;
+  };
+  const double manager_memory = growth_percent(warm.manager_kib, end.manager_kib);
+  const double target_memory = growth_percent(warm.target_kib, end.target_kib);
+  const double memory = std::max(manager_memory, target_memory);
+  auto memory_ok = [](long before, long after) {
+    return before > 0 && after > 0 &&
+           (after - before <= before / 100 || after - before <= 256);
+  };
+  auto handles_ok = [](long before, long after) {
+    return before >= 0 && after >= 0 && (after - before <= before / 100 || after - before <= 2);
+  };
+  const long handles =
+      std::max(end.manager_handles - warm.manager_handles, end.target_handles - warm.target_handles);
+  const long objects = end.objects - warm.objects;
+  const bool memory_pass =
+      memory_ok(warm.manager_kib, end.manager_kib) && memory_ok(warm.target_kib, end.target_kib);
+  const bool handles_pass = handles_ok(warm.manager_handles, end.manager_handles) &&
+                            handles_ok(warm.target_handles, end.target_handles);
+  const bool objects_pass = warm.objects >= 0 && end.objects == warm.objects;
+  CloseManager();
+  for (App& app : apps_) CloseAppProcess(app);
+
+  std::printf("soak: keys typed %ld (%ld runs, %ld while the application was busy)\n", typed_,
+              runs, busy_runs_);
+  std::printf("soak: checkpoints %ld, mismatches %ld\n", checkpoints_, mismatches_);
+  std::printf("soak: layout switches %ld, mode switches %ld, menus %ld\n", layout_switches_,
+              mode_switches_, menus_);
+  std::printf("soak: restarts: %ld of notepad and WordPad, %ld of the 32-bit helper\n",
+              app_restarts_, helper_kills_);
+  std::printf("soak: manager memory %ld -> %ld KiB (%+.2f %%), target memory %ld -> %ld KiB "
+              "(%+.2f %%): %s\n",
+              warm.manager_kib, end.manager_kib, manager_memory, warm.target_kib, end.target_kib,
+              target_memory, memory_pass ? "pass" : "FAIL");
+  std::printf("soak: manager handles %ld -> %ld, target handles %ld -> %ld: %s\n",
+              warm.manager_handles, end.manager_handles, warm.target_handles, end.target_handles,
+              handles_pass ? "pass" : "FAIL");
+  std::printf("soak: manager GDI/USER objects %ld -> %ld: %s\n", warm.objects, end.objects,
+              objects_pass ? "pass" : "FAIL");
+  const bool pass = ok && mismatches_ == 0 && memory_pass && handles_pass && objects_pass;
+  std::printf("soak: %s\n", pass ? "PASS" : "FAIL");
+  std::printf("soak: %ld keys, %ld checkpoints, %ld mismatches, memory %+.2f %%, handles %+ld, "
+              "objects %+ld\n",
+              typed_, checkpoints_, mismatches_, memory, handles, objects);
+  std::fflush(stdout);
+  return pass ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--helper32") {
+      options.helper32 = true;
+    } else if (argument == "--seed" && i + 1 < argc) {
+      options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (!argument.empty() && argument[0] != '-') {
+      options.keys = std::strtol(argument.c_str(), nullptr, 10);
+    } else {
+      std::fprintf(stderr, "usage: varnex-soak [KEYS] [--helper32] [--seed N]\n");
+      return 2;
+    }
+  }
+  if (options.keys <= 0) options.keys = 1;
+  Soak soak(options);
+  return soak.Run();
+}
