@@ -11,8 +11,8 @@
 //     suspended, so that they pile up in its queue;
 //   - notepad and WordPad are closed and started again in turn, the
 //     notification menu and the About box are opened and closed, and with
-//     --helper32 (32-bit applications, served by the manager's helper) the
-//     helper is killed so that the manager starts it again.
+//     32-bit applications (served by the manager's helper) the helper is
+//     killed so that the manager starts it again.
 // After every run the application's text must equal the editor model
 // (tools/typist.h) for every key typed into that process since it started;
 // any difference stops the soak with the keys since the last match. The
@@ -23,7 +23,12 @@
 //   soak: N keys, C checkpoints, M mismatches, memory +P %, handles +H, objects +O
 // Exit code 0 when every criterion holds.
 //
-//   varnex-soak [KEYS] [--helper32] [--seed N]
+//   varnex-soak [KEYS] [--only 64|32] [--seed N]
+// runs half the keys with 64-bit applications and half with 32-bit ones
+// (served by the manager's helper, which is then killed now and then: Wine
+// calls only the newest get-message hook in a process of the other bitness,
+// so while the helper runs 64-bit applications get no Tibetan), each phase
+// with a manager of its own; --only runs one phase with all the keys.
 #include <windows.h>
 
 #include <algorithm>
@@ -39,6 +44,7 @@
 
 #include "bench/typing_streams.h"
 #include "manager/resource.h"
+#include "tests/hooklib/shared_section.h"
 #include "tests/wine/driver.h"
 #include "tests/wine/helper_driver.h"
 #include "tools/typist.h"
@@ -167,14 +173,43 @@ long ResidentKiB(long linux_pid) {
   return std::strtol(status.c_str() + at + 6, nullptr, 10);
 }
 
-// Kernel handles of a Windows process, or -1.
+// Kernel handles of a Windows process, or -1: counted in the system's list
+// of every open handle (class 16, SystemHandleInformation), which Wine's
+// server fills from its handle tables. GetProcessHandleCount answers 0
+// under Wine, and the process list gives the size of the table, not its use.
+struct SystemHandleEntry {
+  ULONG owner_pid;
+  UCHAR object_type;
+  UCHAR flags;
+  USHORT value;
+  void* object;
+  ACCESS_MASK access;
+};
+struct SystemHandleList {
+  ULONG count;
+  SystemHandleEntry handles[1];
+};
+constexpr int kSystemHandleInformation = 16;
+
 long HandleCount(DWORD pid) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-  if (process == nullptr) return -1;
-  DWORD count = 0;
-  const BOOL got = GetProcessHandleCount(process, &count);
-  CloseHandle(process);
-  return got ? static_cast<long>(count) : -1;
+  using QuerySystem = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  static const auto query = reinterpret_cast<QuerySystem>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  static std::vector<unsigned char> buffer(1 << 16);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    ULONG needed = 0;
+    const LONG status =
+        query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == 0) break;
+    if (static_cast<ULONG>(status) != 0xC0000004u) return -1;  // STATUS_INFO_LENGTH_MISMATCH
+    buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+    if (attempt == 7) return -1;
+  }
+  const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
+  long count = 0;
+  for (ULONG i = 0; i < list->count; ++i) count += list->handles[i].owner_pid == pid ? 1 : 0;
+  return count;
 }
 
 struct KeyboardSearch {
@@ -211,16 +246,27 @@ struct Footprint {
   long manager_kib = -1;
   long target_kib = -1;
   long manager_handles = -1;
+  long manager_own_handles = -1;  // as the manager counts them (GetProcessHandleCount)
   long target_handles = -1;
   long objects = -1;
   long helper_kib = -1;
+};
+
+struct PhaseResult {
+  bool pass = false;
+  long typed = 0;
+  long checkpoints = 0;
+  long mismatches = 0;
+  double memory_percent = 0;
+  long handles = 0;
+  long objects = 0;
 };
 
 class Soak {
  public:
   explicit Soak(const Options& options) : options_(options) {}
 
-  int Run();
+  PhaseResult Run();
 
  private:
   bool StartManager();
@@ -270,6 +316,7 @@ class Soak {
   long menus_ = 0;
   long busy_runs_ = 0;
   long emptied_ = 0;
+  long idle_lock_presses_ = 0;
   int quick_kills_ = 0;
   DWORD helper_pid_ = 0;
   DWORD helper_started_ = 0;
@@ -285,6 +332,8 @@ bool Soak::StartManager() {
     std::printf("soak: a keyboard manager is already running\n");
     return false;
   }
+  // Under Wine the manager starts its helper only when asked to.
+  SetEnvironmentVariableW(L"VARNEX_HELPER32", options_.helper32 ? L"1" : L"0");
   if (!StartProcess(L"\"" + ExeDirectory() + L"Varnel.exe\"", &manager_)) return false;
   WaitUntil([&] { return (keyboard_ = FindKeyboard(manager_.dwProcessId)) != nullptr; }, kTimeoutMs);
   if (keyboard_ == nullptr) return false;
@@ -418,7 +467,8 @@ LRESULT Soak::Diagnostic(WPARAM what) const {
 Footprint Soak::Measure() {
   Footprint f;
   f.manager_kib = ResidentKiB(LinuxPidOf(L"Varnel.exe"));
-  f.manager_handles = Diagnostic(1);
+  f.manager_handles = HandleCount(manager_.dwProcessId);
+  f.manager_own_handles = Diagnostic(1);
   f.objects = Diagnostic(0);
   const App& target = apps_[0];
   f.target_kib = ResidentKiB(
@@ -430,9 +480,10 @@ Footprint Soak::Measure() {
 
 void Soak::PrintFootprint(const char* when, const Footprint& f) const {
   std::printf(
-      "soak: %-8s after %7ld keys: manager %ld KiB, %ld handles, %ld objects; target %ld KiB, "
-      "%ld handles",
-      when, typed_, f.manager_kib, f.manager_handles, f.objects, f.target_kib, f.target_handles);
+      "soak: %-8s after %7ld keys: manager %ld KiB, %ld handles (its own count %ld), %ld objects; "
+      "target %ld KiB, %ld handles",
+      when, typed_, f.manager_kib, f.manager_handles, f.manager_own_handles, f.objects, f.target_kib,
+      f.target_handles);
   if (options_.helper32) std::printf("; helper %ld KiB", f.helper_kib);
   std::printf("\n");
   std::fflush(stdout);
@@ -524,6 +575,24 @@ void Soak::ReportMismatch(const App& app, const std::u16string& actual) {
       keys.clear();
     }
   }
+  // What the libraries and the application say, and whether the rest came late.
+  const SharedHookState* state = MappedSharedState();
+  if (state != nullptr) {
+    std::printf("soak:   64-bit library: bypass %d, kbd type %d, busy %d\n", state->bypass,
+                state->kbd_type, state->busy);
+  }
+  HookState32 state32;
+  if (options_.helper32 && ReadHookState32(&state32)) {
+    std::printf("soak:   32-bit library: hook %d, bypass %d, kbd type %d, busy %d\n",
+                state32.hook ? 1 : 0, state32.bypass, state32.kbd_type, state32.busy ? 1 : 0);
+  }
+  std::printf("soak:   %s %s\n", app.name,
+              WaitForSingleObject(app.process.process, 0) == WAIT_OBJECT_0 ? "has ended"
+              : PingWindow(app.process.window)                             ? "answers"
+                                                                           : "does not answer");
+  Sleep(5000);
+  std::printf("soak:   5 s later it shows %s\n",
+              TextOf(app) == expected ? "the expected text" : "a different text still");
   std::printf("soak:   expected from unit %zu: %s\n", from,
               FormatCodePoints(expected.substr(from, 40)).c_str());
   std::printf("soak:   shown    from unit %zu: %s\n", from,
@@ -580,9 +649,21 @@ bool Soak::Checkpoint() {
 }
 
 bool Soak::SwitchMode(int32_t bypass) {
-  if (!SwitchTibetanInput(VK_SCROLL, hook_.ByPass, bypass, kTimeoutMs)) {
-    std::printf("soak: the activation key did not switch Tibetan input %s\n",
-                bypass == 0 ? "on" : "off");
+  // Wine keeps the lights per thread, and a program started while the light
+  // is on sometimes takes a press or two before its light follows (the
+  // first two presses in a restarted WordPad did nothing): up to four
+  // presses, the ones without effect counted.
+  for (int press = 0; press < 4 && hook_.ByPass() != bypass; ++press) {
+    PressLockKey(VK_SCROLL);
+    if (!WaitUntil([&] { return hook_.ByPass() == bypass; }, 3000)) ++idle_lock_presses_;
+  }
+  if (hook_.ByPass() != bypass) {
+    std::printf("soak: the activation key did not switch Tibetan input %s in %s (bypass %d, "
+                "foreground %s)\n",
+                bypass == 0 ? "on" : "off", focused_ != nullptr ? focused_->name : "nothing",
+                hook_.ByPass(),
+                focused_ != nullptr && GetForegroundWindow() == focused_->process.window ? "yes"
+                                                                                        : "no");
     return false;
   }
   bypass_ = bypass;
@@ -698,11 +779,11 @@ bool Soak::KillHelper() {
   return true;
 }
 
-int Soak::Run() {
+PhaseResult Soak::Run() {
   random_ = options_.seed;
   if (!hook_.Load(ExeDirectory() + L"Varnex.dll")) {
     std::printf("soak: Varnex.dll not loaded\n");
-    return 2;
+    return PhaseResult{};
   }
   for (const auto& [kind, name] : {std::pair{AppKind::Target, "the recording target"},
                                    std::pair{AppKind::Notepad, "notepad"},
@@ -800,6 +881,9 @@ int Soak::Run() {
   end = Measure();
   PrintFootprint("end", end);
 
+  CloseManager();
+  for (App& app : apps_) CloseAppProcess(app);
+
   // Criteria. Memory: growth within 1 % of the warm-up value or 256 KiB,
   // which is what Wine's heaps take in a few page-sized steps. Handles:
   // within 1 % or 2. Objects: back to the warm-up count.
@@ -807,70 +891,105 @@ int Soak::Run() {
     return before > 0 ? 100.0 * static_cast<double>(after - before) / static_cast<double>(before)
                       : 0.0;
   };
-  const double manager_memory = growth_percent(warm.manager_kib, end.manager_kib);
-  const double target_memory = growth_percent(warm.target_kib, end.target_kib);
-  const double memory = std::max(manager_memory, target_memory);
   auto memory_ok = [](long before, long after) {
-    return before > 0 && after > 0 &&
-           (after - before <= before / 100 || after - before <= 256);
+    return before > 0 && after > 0 && (after - before <= before / 100 || after - before <= 256);
   };
   auto handles_ok = [](long before, long after) {
     return before >= 0 && after >= 0 && (after - before <= before / 100 || after - before <= 2);
   };
-  const long handles =
+  const double manager_memory = growth_percent(warm.manager_kib, end.manager_kib);
+  const double target_memory = growth_percent(warm.target_kib, end.target_kib);
+  PhaseResult result;
+  result.typed = typed_;
+  result.checkpoints = checkpoints_;
+  result.mismatches = mismatches_;
+  result.memory_percent = std::max(manager_memory, target_memory);
+  result.handles =
       std::max(end.manager_handles - warm.manager_handles, end.target_handles - warm.target_handles);
-  const long objects = end.objects - warm.objects;
+  result.objects = end.objects - warm.objects;
   const bool memory_pass =
       memory_ok(warm.manager_kib, end.manager_kib) && memory_ok(warm.target_kib, end.target_kib);
   const bool handles_pass = handles_ok(warm.manager_handles, end.manager_handles) &&
                             handles_ok(warm.target_handles, end.target_handles);
   const bool objects_pass = warm.objects >= 0 && end.objects == warm.objects;
-  CloseManager();
-  for (App& app : apps_) CloseAppProcess(app);
+  result.pass = ok && mismatches_ == 0 && memory_pass && handles_pass && objects_pass;
 
-  std::printf("soak: keys typed %ld (%ld runs, %ld while the application was busy)\n", typed_,
-              runs, busy_runs_);
-  std::printf("soak: checkpoints %ld, mismatches %ld\n", checkpoints_, mismatches_);
-  std::printf("soak: layout switches %ld, mode switches %ld, menus %ld\n", layout_switches_,
-              mode_switches_, menus_);
-  std::printf("soak: restarts: %ld of notepad and WordPad, %ld of the 32-bit helper\n",
+  const char* phase = options_.helper32 ? "32-bit" : "64-bit";
+  std::printf("soak: %s keys typed %ld (%ld runs, %ld while the application was busy)\n", phase,
+              typed_, runs, busy_runs_);
+  std::printf("soak: %s checkpoints %ld, mismatches %ld, windows emptied %ld\n", phase,
+              checkpoints_, mismatches_, emptied_);
+  std::printf("soak: %s layout switches %ld, mode switches %ld (activation-key presses without "
+              "effect %ld), notification menus and About boxes %ld\n",
+              phase, layout_switches_, mode_switches_, idle_lock_presses_, menus_);
+  std::printf("soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper\n", phase,
               app_restarts_, helper_kills_);
-  std::printf("soak: manager memory %ld -> %ld KiB (%+.2f %%), target memory %ld -> %ld KiB "
+  std::printf("soak: %s manager memory %ld -> %ld KiB (%+.2f %%), target memory %ld -> %ld KiB "
               "(%+.2f %%): %s\n",
-              warm.manager_kib, end.manager_kib, manager_memory, warm.target_kib, end.target_kib,
-              target_memory, memory_pass ? "pass" : "FAIL");
-  std::printf("soak: manager handles %ld -> %ld, target handles %ld -> %ld: %s\n",
+              phase, warm.manager_kib, end.manager_kib, manager_memory, warm.target_kib,
+              end.target_kib, target_memory, memory_pass ? "pass" : "FAIL");
+  std::printf("soak: %s manager handles %ld -> %ld, target handles %ld -> %ld: %s\n", phase,
               warm.manager_handles, end.manager_handles, warm.target_handles, end.target_handles,
               handles_pass ? "pass" : "FAIL");
-  std::printf("soak: manager GDI/USER objects %ld -> %ld: %s\n", warm.objects, end.objects,
-              objects_pass ? "pass" : "FAIL");
-  const bool pass = ok && mismatches_ == 0 && memory_pass && handles_pass && objects_pass;
-  std::printf("soak: %s\n", pass ? "PASS" : "FAIL");
-  std::printf("soak: %ld keys, %ld checkpoints, %ld mismatches, memory %+.2f %%, handles %+ld, "
-              "objects %+ld\n",
-              typed_, checkpoints_, mismatches_, memory, handles, objects);
+  std::printf("soak: %s manager GDI/USER objects %ld -> %ld: %s\n", phase, warm.objects,
+              end.objects, objects_pass ? "pass" : "FAIL");
   std::fflush(stdout);
-  return pass ? 0 : 1;
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
+  long keys = 100000;
+  bool phases[2] = {true, true};  // 64-bit programs, 32-bit programs through the helper
+  unsigned seed = 1;
+  int restart_every = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--helper32") {
-      options.helper32 = true;
+    if (argument == "--only" && i + 1 < argc) {
+      const std::string bits = argv[++i];
+      phases[0] = bits == "64";
+      phases[1] = bits == "32";
     } else if (argument == "--seed" && i + 1 < argc) {
-      options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+      seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (argument == "--restart-every" && i + 1 < argc) {
+      restart_every = std::atoi(argv[++i]);
     } else if (!argument.empty() && argument[0] != '-') {
-      options.keys = std::strtol(argument.c_str(), nullptr, 10);
+      keys = std::strtol(argument.c_str(), nullptr, 10);
     } else {
-      std::fprintf(stderr, "usage: varnex-soak [KEYS] [--helper32] [--seed N]\n");
+      std::fprintf(stderr, "usage: varnex-soak [KEYS] [--only 64|32] [--seed N]\n");
       return 2;
     }
   }
-  if (options.keys <= 0) options.keys = 1;
-  Soak soak(options);
-  return soak.Run();
+  if (!phases[0] && !phases[1]) {
+    std::fprintf(stderr, "varnex-soak: --only 64 or --only 32\n");
+    return 2;
+  }
+  const int phase_count = (phases[0] ? 1 : 0) + (phases[1] ? 1 : 0);
+  PhaseResult total;
+  total.pass = true;
+  for (int bits = 0; bits < 2; ++bits) {
+    if (!phases[bits]) continue;
+    Options options;
+    options.helper32 = bits == 1;
+    options.keys = std::max(1L, keys / phase_count);
+    options.seed = seed + static_cast<unsigned>(bits);
+    if (restart_every > 0) options.restart_every = restart_every;
+    Soak soak(options);
+    const PhaseResult result = soak.Run();
+    total.pass = total.pass && result.pass;
+    total.typed += result.typed;
+    total.checkpoints += result.checkpoints;
+    total.mismatches += result.mismatches;
+    total.memory_percent = std::max(total.memory_percent, result.memory_percent);
+    total.handles = std::max(total.handles, result.handles);
+    if (std::labs(result.objects) > std::labs(total.objects)) total.objects = result.objects;
+  }
+  std::printf("soak: %s\n", total.pass ? "PASS" : "FAIL");
+  std::printf("soak: %ld keys, %ld checkpoints, %ld mismatches, memory %+.2f %%, handles %+ld, "
+              "objects %+ld\n",
+              total.typed, total.checkpoints, total.mismatches, total.memory_percent, total.handles,
+              total.objects);
+  std::fflush(stdout);
+  return total.pass ? 0 : 1;
 }
