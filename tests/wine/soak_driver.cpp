@@ -91,6 +91,23 @@ struct Options {
   int restart_every = 2500;
   int menu_every = 1500;
   int helper_kill_every = 3000;
+
+  // A short soak meets every event a few times, and all of them before its
+  // warm-up ends; a long one at the pace above.
+  void ScaleTo(long phase_keys) {
+    auto scaled = [&](long divisor, int low, int high) {
+      return static_cast<int>(std::clamp<long>(phase_keys / divisor, low, high));
+    };
+    visit = scaled(10, 150, 300);
+    layout_every = scaled(12, 150, 420);
+    mode_every = scaled(8, 200, 650);
+    restart_every = scaled(4, 500, 2500);
+    menu_every = scaled(4, 400, 1500);
+    helper_kill_every = scaled(3, 500, 3000);
+  }
+  // Measured from here on: a tenth of the keys, at least 1000 (every kind of
+  // event has happened by then).
+  long Warmup() const { return std::max<long>(keys / 10, std::min<long>(1000, keys / 2)); }
 };
 
 // One key as the model replays it: the stroke and the settings it met.
@@ -118,6 +135,8 @@ struct App {
   size_t matched = 0;            // keys of history when its text last matched
   std::u16string expected;       // the model's text for history
   size_t emptied = 0;            // units of expected no longer shown: the window was emptied
+  bool last_key_shows = true;    // the last key typed changed the model's text
+  LRESULT markers = 0;           // F12 presses sent to the target
   long starts = 0;
 
   std::u16string_view Shown() const { return std::u16string_view(expected).substr(emptied); }
@@ -125,7 +144,7 @@ struct App {
 
 // A window is emptied once its text is this long, so that the application
 // stays the same size however long the soak runs.
-constexpr size_t kEmptyAtUnits = 3000;
+constexpr size_t kEmptyAtUnits = 600;
 
 // The Linux side of a Wine process: /proc through the Z: drive.
 std::string ReadLinuxFile(const std::wstring& path) {
@@ -283,6 +302,7 @@ class Soak {
   void RebuildModel(App& app);
   bool TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy);
   bool WaitForModel(App& app);
+  bool Settle();
   bool Checkpoint();
   bool SwitchMode(int32_t bypass);
   bool ChooseLayout(size_t index);
@@ -297,6 +317,7 @@ class Soak {
   PROCESS_INFORMATION manager_{};
   HWND keyboard_ = nullptr;
   UINT diagnostics_message_ = RegisterWindowMessageW(L"VarnelDiagnostics");
+  UINT sleep_message_ = RegisterWindowMessageW(L"VarnexTargetSleep");
   std::vector<App> apps_;
   App* focused_ = nullptr;
   std::optional<Typist> model_;  // the focused application's model
@@ -410,6 +431,8 @@ bool Soak::StartApp(App& app) {
   app.matched = 0;
   app.expected.clear();
   app.emptied = 0;
+  app.last_key_shows = true;
+  app.markers = 0;
   ++app.starts;
   return true;
 }
@@ -602,14 +625,22 @@ void Soak::ReportMismatch(const App& app, const std::u16string& actual) {
 
 bool Soak::TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy) {
   std::vector<INPUT> inputs;
+  std::u16string before_last;
   for (const SoakKey& key : keys) {
     AppendKeyPress({static_cast<WORD>(key.stroke.virtual_key), key.stroke.shift, false}, &inputs);
+    before_last = model_->host().text;
     PressInto(*model_, key);
     app.history.push_back(key);
   }
   app.expected = model_->host().text;
+  app.last_key_shows = app.expected != before_last;
   HANDLE thread = nullptr;
-  if (busy) {
+  if (busy && app.kind == AppKind::Target) {
+    // The target sleeps in its own thread; the keys pile up meanwhile.
+    PostMessageW(app.process.window, sleep_message_, options_.busy_ms, 0);
+    ++busy_runs_;
+  } else if (busy) {
+    // Other applications are stopped from outside, as the burst tests do.
     thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE,
                         GetWindowThreadProcessId(app.process.window, nullptr));
     if (thread != nullptr && SuspendThread(thread) == static_cast<DWORD>(-1)) {
@@ -632,10 +663,43 @@ bool Soak::TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy) {
   return WaitForModel(app);
 }
 
+// Returns once the focused application has retrieved every key sent to it,
+// before anything changes that the keys still queued would meet (the
+// layout, the focus, the helper): a text that matches the model shows only
+// the keys that changed it. The target counts the marker key F12; into an
+// editor, prose is typed on until a key changes the text, and the keys
+// before it were retrieved before it.
+bool Soak::Settle() {
+  if (focused_ == nullptr) return true;
+  App& app = *focused_;
+  if (app.kind == AppKind::Target) {
+    DWORD_PTR result = 0;
+    SendKey(VK_F12, true);
+    SendKey(VK_F12, false);
+    ++app.markers;
+    const UINT count_message = RegisterWindowMessageW(L"VarnexTargetCount");
+    if (!WaitUntil(
+            [&] {
+              return SendMessageTimeoutW(app.process.window, count_message, 0, 0, SMTO_ABORTIFHUNG,
+                                         2000, &result) != 0 &&
+                     static_cast<LRESULT>(result) == app.markers;
+            },
+            kTimeoutMs)) {
+      std::printf("soak: the target did not retrieve its marker key\n");
+      return false;
+    }
+    return true;
+  }
+  for (int key = 0; key < 40 && !app.last_key_shows; ++key) {
+    if (!TypeRun(app, bypass_ == 0 ? NextProse(1) : NextLatin(1), false)) return false;
+  }
+  DrainQueued(app.edit, 4);
+  return true;
+}
+
 bool Soak::Checkpoint() {
   ++checkpoints_;
-  // What is queued for the focused application is retrieved first.
-  if (focused_ != nullptr) DrainQueued(focused_->edit, 8);
+  if (!Settle()) return false;
   for (App& app : apps_) {
     // The engine's state of the model is then this application's.
     RebuildModel(app);
@@ -680,6 +744,7 @@ bool Soak::SwitchMode(int32_t bypass) {
 }
 
 bool Soak::ChooseLayout(size_t index) {
+  if (!Settle()) return false;
   layout_ = index;
   DWORD_PTR result = 0;
   // As the menu does it; sent, so that both libraries have it on return.
@@ -795,7 +860,7 @@ PhaseResult Soak::Run() {
   }
   bool ok = StartManager();
   for (App& app : apps_) ok = ok && StartApp(app);
-  const long warmup = std::max<long>(options_.keys / 10, 1000);
+  const long warmup = options_.Warmup();
   std::printf("soak: %ld keys, %s programs, warm-up %ld keys; layouts:", options_.keys,
               options_.helper32 ? "32-bit (through the helper)" : "64-bit", warmup);
   for (const Layout& layout : kLayouts) std::printf(" %s", layout.name);
@@ -858,8 +923,8 @@ PhaseResult Soak::Run() {
       continue;
     }
     if (typed_ >= next_mode) {
-      // Off, some Latin (and the menus now and then), on again.
-      DrainQueued(focused_->edit, 8);
+      // Off, some Latin (and the menus now and then), on again. Keys still
+      // queued are retrieved before the lock key, in the mode they were typed in.
       ok = SwitchMode(1);
       if (ok && typed_ >= next_menu) {
         ok = OpenAndCloseMenus() && Focus(*focused_);
@@ -904,9 +969,11 @@ PhaseResult Soak::Run() {
   result.checkpoints = checkpoints_;
   result.mismatches = mismatches_;
   result.memory_percent = std::max(manager_memory, target_memory);
-  result.handles =
-      std::max(end.manager_handles - warm.manager_handles, end.target_handles - warm.target_handles);
-  result.objects = end.objects - warm.objects;
+  const bool measured = warm.manager_handles >= 0 && warm.target_handles >= 0 && warm.objects >= 0;
+  result.handles = measured ? std::max(end.manager_handles - warm.manager_handles,
+                                       end.target_handles - warm.target_handles)
+                            : 0;
+  result.objects = measured ? end.objects - warm.objects : 0;
   const bool memory_pass =
       memory_ok(warm.manager_kib, end.manager_kib) && memory_ok(warm.target_kib, end.target_kib);
   const bool handles_pass = handles_ok(warm.manager_handles, end.manager_handles) &&
@@ -973,6 +1040,7 @@ int main(int argc, char** argv) {
     Options options;
     options.helper32 = bits == 1;
     options.keys = std::max(1L, keys / phase_count);
+    options.ScaleTo(options.keys);
     options.seed = seed + static_cast<unsigned>(bits);
     if (restart_every > 0) options.restart_every = restart_every;
     Soak soak(options);
