@@ -129,8 +129,8 @@ struct App {
   AppKind kind;
   const char* name;
   AppProcess process;
-  HWND edit = nullptr;  // the control whose text is read (the target's readout)
-  HWND log = nullptr;   // the target's record of every character
+  HWND edit = nullptr;           // the control whose text is read (the target's readout)
+  HWND log = nullptr;            // the target's record of every character
   std::vector<SoakKey> history;  // every key typed into this process
   size_t matched = 0;            // keys of history when its text last matched
   std::u16string expected;       // the model's text for history
@@ -356,7 +356,8 @@ bool Soak::StartManager() {
   // Under Wine the manager starts its helper only when asked to.
   SetEnvironmentVariableW(L"VARNEX_HELPER32", options_.helper32 ? L"1" : L"0");
   if (!StartProcess(L"\"" + ExeDirectory() + L"Varnel.exe\"", &manager_)) return false;
-  WaitUntil([&] { return (keyboard_ = FindKeyboard(manager_.dwProcessId)) != nullptr; }, kTimeoutMs);
+  WaitUntil([&] { return (keyboard_ = FindKeyboard(manager_.dwProcessId)) != nullptr; },
+            kTimeoutMs);
   if (keyboard_ == nullptr) return false;
   if (options_.helper32) {
     HWND helper = nullptr;
@@ -394,9 +395,9 @@ bool Soak::StartApp(App& app) {
       break;
     }
     case AppKind::Notepad:
-      started = ::StartApp(wide ? L"C:\\windows\\system32\\notepad.exe"
-                                : L"C:\\windows\\syswow64\\notepad.exe",
-                           L"Notepad", kTimeoutMs, &app.process);
+      started = ::StartApp(
+          wide ? L"C:\\windows\\system32\\notepad.exe" : L"C:\\windows\\syswow64\\notepad.exe",
+          L"Notepad", kTimeoutMs, &app.process);
       if (started) app.edit = FindWindowExW(app.process.window, nullptr, L"Edit", nullptr);
       break;
     case AppKind::WordPad: {
@@ -494,8 +495,8 @@ Footprint Soak::Measure() {
   f.manager_own_handles = Diagnostic(1);
   f.objects = Diagnostic(0);
   const App& target = apps_[0];
-  f.target_kib = ResidentKiB(
-      LinuxPidOf(options_.helper32 ? L"varnex-target32.exe" : L"varnex-target.exe"));
+  f.target_kib =
+      ResidentKiB(LinuxPidOf(options_.helper32 ? L"varnex-target32.exe" : L"varnex-target.exe"));
   f.target_handles = HandleCount(target.process.pid);
   if (options_.helper32) f.helper_kib = ResidentKiB(LinuxPidOf(L"VarnexHelper32.exe"));
   return f;
@@ -505,8 +506,8 @@ void Soak::PrintFootprint(const char* when, const Footprint& f) const {
   std::printf(
       "soak: %-8s after %7ld keys: manager %ld KiB, %ld handles (its own count %ld), %ld objects; "
       "target %ld KiB, %ld handles",
-      when, typed_, f.manager_kib, f.manager_handles, f.manager_own_handles, f.objects, f.target_kib,
-      f.target_handles);
+      when, typed_, f.manager_kib, f.manager_handles, f.manager_own_handles, f.objects,
+      f.target_kib, f.target_handles);
   if (options_.helper32) std::printf("; helper %ld KiB", f.helper_kib);
   std::printf("\n");
   std::fflush(stdout);
@@ -591,9 +592,9 @@ void Soak::ReportMismatch(const App& app, const std::u16string& actual) {
     if (i + 1 == app.history.size() || app.history[i + 1].kbd_type != key.kbd_type ||
         app.history[i + 1].bypass != key.bypass) {
       std::printf("soak:   keys since its last match (%s%s): \"%s\"\n",
-                  kLayouts[0].kbd_type == key.kbd_type ? kLayouts[0].name
+                  kLayouts[0].kbd_type == key.kbd_type   ? kLayouts[0].name
                   : kLayouts[1].kbd_type == key.kbd_type ? kLayouts[1].name
-                                                           : kLayouts[2].name,
+                                                         : kLayouts[2].name,
                   key.bypass != 0 ? ", Tibetan off" : "", keys.c_str());
       keys.clear();
     }
@@ -722,20 +723,19 @@ bool Soak::SwitchMode(int32_t bypass) {
     if (!WaitUntil([&] { return hook_.ByPass() == bypass; }, 3000)) ++idle_lock_presses_;
   }
   if (hook_.ByPass() != bypass) {
-    std::printf("soak: the activation key did not switch Tibetan input %s in %s (bypass %d, "
-                "foreground %s)\n",
-                bypass == 0 ? "on" : "off", focused_ != nullptr ? focused_->name : "nothing",
-                hook_.ByPass(),
-                focused_ != nullptr && GetForegroundWindow() == focused_->process.window ? "yes"
-                                                                                        : "no");
+    std::printf(
+        "soak: the activation key did not switch Tibetan input %s in %s (bypass %d, "
+        "foreground %s)\n",
+        bypass == 0 ? "on" : "off", focused_ != nullptr ? focused_->name : "nothing",
+        hook_.ByPass(),
+        focused_ != nullptr && GetForegroundWindow() == focused_->process.window ? "yes" : "no");
     return false;
   }
   bypass_ = bypass;
   ++mode_switches_;
   // The manager's title follows the broadcast.
   const wchar_t* mode = bypass == 0 ? L"Tibetan" : L"English";
-  if (!WaitUntil([&] { return TitleOf(keyboard_).find(mode) != std::wstring::npos; },
-                 kTimeoutMs)) {
+  if (!WaitUntil([&] { return TitleOf(keyboard_).find(mode) != std::wstring::npos; }, kTimeoutMs)) {
     std::printf("soak: the manager's title did not follow the switch: %ls\n",
                 TitleOf(keyboard_).c_str());
     return false;
@@ -850,9 +850,9 @@ PhaseResult Soak::Run() {
     std::printf("soak: Varnex.dll not loaded\n");
     return PhaseResult{};
   }
-  for (const auto& [kind, name] : {std::pair{AppKind::Target, "the recording target"},
-                                   std::pair{AppKind::Notepad, "notepad"},
-                                   std::pair{AppKind::WordPad, "WordPad"}}) {
+  for (const auto& [kind, name] :
+       {std::pair{AppKind::Target, "the recording target"}, std::pair{AppKind::Notepad, "notepad"},
+        std::pair{AppKind::WordPad, "WordPad"}}) {
     App app{};
     app.kind = kind;
     app.name = name;
@@ -884,10 +884,11 @@ PhaseResult Soak::Run() {
       PrintFootprint("warm-up", warm);
     }
     if (typed_ >= next_progress) {
-      std::printf("soak: %ld keys, %ld checkpoints, %ld layout and %ld mode switches, %ld "
-                  "restarts, %ld helper kills, %ld menus, %ld busy runs\n",
-                  typed_, checkpoints_, layout_switches_, mode_switches_, app_restarts_,
-                  helper_kills_, menus_, busy_runs_);
+      std::printf(
+          "soak: %ld keys, %ld checkpoints, %ld layout and %ld mode switches, %ld "
+          "restarts, %ld helper kills, %ld menus, %ld busy runs\n",
+          typed_, checkpoints_, layout_switches_, mode_switches_, app_restarts_, helper_kills_,
+          menus_, busy_runs_);
       if (warmed) PrintFootprint("now", Measure());
       next_progress += options_.keys / 10;
     }
@@ -986,15 +987,17 @@ PhaseResult Soak::Run() {
               typed_, runs, busy_runs_);
   std::printf("soak: %s checkpoints %ld, mismatches %ld, windows emptied %ld\n", phase,
               checkpoints_, mismatches_, emptied_);
-  std::printf("soak: %s layout switches %ld, mode switches %ld (activation-key presses without "
-              "effect %ld), notification menus and About boxes %ld\n",
-              phase, layout_switches_, mode_switches_, idle_lock_presses_, menus_);
+  std::printf(
+      "soak: %s layout switches %ld, mode switches %ld (activation-key presses without "
+      "effect %ld), notification menus and About boxes %ld\n",
+      phase, layout_switches_, mode_switches_, idle_lock_presses_, menus_);
   std::printf("soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper\n", phase,
               app_restarts_, helper_kills_);
-  std::printf("soak: %s manager memory %ld -> %ld KiB (%+.2f %%), target memory %ld -> %ld KiB "
-              "(%+.2f %%): %s\n",
-              phase, warm.manager_kib, end.manager_kib, manager_memory, warm.target_kib,
-              end.target_kib, target_memory, memory_pass ? "pass" : "FAIL");
+  std::printf(
+      "soak: %s manager memory %ld -> %ld KiB (%+.2f %%), target memory %ld -> %ld KiB "
+      "(%+.2f %%): %s\n",
+      phase, warm.manager_kib, end.manager_kib, manager_memory, warm.target_kib, end.target_kib,
+      target_memory, memory_pass ? "pass" : "FAIL");
   std::printf("soak: %s manager handles %ld -> %ld, target handles %ld -> %ld: %s\n", phase,
               warm.manager_handles, end.manager_handles, warm.target_handles, end.target_handles,
               handles_pass ? "pass" : "FAIL");
@@ -1054,10 +1057,11 @@ int main(int argc, char** argv) {
     if (std::labs(result.objects) > std::labs(total.objects)) total.objects = result.objects;
   }
   std::printf("soak: %s\n", total.pass ? "PASS" : "FAIL");
-  std::printf("soak: %ld keys, %ld checkpoints, %ld mismatches, memory %+.2f %%, handles %+ld, "
-              "objects %+ld\n",
-              total.typed, total.checkpoints, total.mismatches, total.memory_percent, total.handles,
-              total.objects);
+  std::printf(
+      "soak: %ld keys, %ld checkpoints, %ld mismatches, memory %+.2f %%, handles %+ld, "
+      "objects %+ld\n",
+      total.typed, total.checkpoints, total.mismatches, total.memory_percent, total.handles,
+      total.objects);
   std::fflush(stdout);
   return total.pass ? 0 : 1;
 }
