@@ -91,6 +91,9 @@ struct Options {
   int restart_every = 2500;
   int menu_every = 1500;
   int helper_kill_every = 3000;
+  // A window is emptied once its text is this long, so that the application
+  // stays the same size however long the soak runs.
+  size_t empty_at_units = 600;
 
   // A short soak meets every event a few times, and all of them before its
   // warm-up ends; a long one at the pace above.
@@ -142,10 +145,6 @@ struct App {
   std::u16string_view Shown() const { return std::u16string_view(expected).substr(emptied); }
 };
 
-// A window is emptied once its text is this long, so that the application
-// stays the same size however long the soak runs.
-constexpr size_t kEmptyAtUnits = 600;
-
 // The Linux side of a Wine process: /proc through the Z: drive.
 std::string ReadLinuxFile(const std::wstring& path) {
   FILE* file = _wfopen(path.c_str(), L"rb");
@@ -182,14 +181,32 @@ long LinuxPidOf(const std::wstring& program) {
   return best;
 }
 
-// VmRSS of a Linux process in KiB, or -1.
-long ResidentKiB(long linux_pid) {
-  if (linux_pid <= 0) return -1;
-  const std::string status =
-      ReadLinuxFile(L"Z:\\proc\\" + std::to_wstring(linux_pid) + L"\\status");
-  const size_t at = status.find("VmRSS:");
-  if (at == std::string::npos) return -1;
-  return std::strtol(status.c_str() + at + 6, nullptr, 10);
+// A Linux process's memory in KiB (-1 when unknown): resident (VmRSS) and
+// anonymous (its heaps and stacks, resident or swapped). The resident figure
+// also moves by file-backed pages (the program's and Wine's code) that the
+// kernel drops and maps again, by a few MiB from one sample to the next; a
+// leak grows the anonymous one.
+struct LinuxMemory {
+  long resident_kib = -1;
+  long anonymous_kib = -1;
+};
+
+long FieldKiB(const std::string& text, const char* field) {
+  const size_t at = text.find(field);
+  return at == std::string::npos ? -1
+                                 : std::strtol(text.c_str() + at + std::strlen(field), nullptr, 10);
+}
+
+LinuxMemory MemoryOf(long linux_pid) {
+  LinuxMemory memory;
+  if (linux_pid <= 0) return memory;
+  const std::wstring proc = L"Z:\\proc\\" + std::to_wstring(linux_pid);
+  memory.resident_kib = FieldKiB(ReadLinuxFile(proc + L"\\status"), "VmRSS:");
+  const std::string rollup = ReadLinuxFile(proc + L"\\smaps_rollup");
+  const long anonymous = FieldKiB(rollup, "\nAnonymous:");
+  const long swapped = FieldKiB(rollup, "\nSwap:");
+  if (anonymous >= 0) memory.anonymous_kib = anonymous + (swapped > 0 ? swapped : 0);
+  return memory;
 }
 
 // Kernel handles of a Windows process, or -1: counted in the system's list
@@ -262,13 +279,13 @@ std::wstring TitleOf(HWND window) {
 }
 
 struct Footprint {
-  long manager_kib = -1;
-  long target_kib = -1;
+  LinuxMemory manager;
+  LinuxMemory target;
+  LinuxMemory helper;
   long manager_handles = -1;
   long manager_own_handles = -1;  // as the manager counts them (GetProcessHandleCount)
   long target_handles = -1;
   long objects = -1;
-  long helper_kib = -1;
 };
 
 struct PhaseResult {
@@ -296,6 +313,7 @@ class Soak {
   std::u16string TextOf(const App& app) const;
   LRESULT Diagnostic(WPARAM what) const;
   Footprint Measure();
+  Footprint MeasureOnce();
   void PrintFootprint(const char* when, const Footprint& f) const;
 
   bool Focus(App& app);
@@ -488,27 +506,52 @@ LRESULT Soak::Diagnostic(WPARAM what) const {
   return static_cast<LRESULT>(result);
 }
 
+// The smallest of a few readings a moment apart: a menu or a box just
+// closed may leave memory that the heap gives back a moment later.
 Footprint Soak::Measure() {
+  Footprint least = MeasureOnce();
+  for (int reading = 0; reading < 2; ++reading) {
+    Sleep(150);
+    const Footprint f = MeasureOnce();
+    auto keep_least = [](long* kept, long value) {
+      if (value >= 0 && (*kept < 0 || value < *kept)) *kept = value;
+    };
+    keep_least(&least.manager.resident_kib, f.manager.resident_kib);
+    keep_least(&least.manager.anonymous_kib, f.manager.anonymous_kib);
+    keep_least(&least.target.resident_kib, f.target.resident_kib);
+    keep_least(&least.target.anonymous_kib, f.target.anonymous_kib);
+    keep_least(&least.helper.resident_kib, f.helper.resident_kib);
+    keep_least(&least.helper.anonymous_kib, f.helper.anonymous_kib);
+    keep_least(&least.manager_handles, f.manager_handles);
+    keep_least(&least.target_handles, f.target_handles);
+  }
+  return least;
+}
+
+Footprint Soak::MeasureOnce() {
   Footprint f;
-  f.manager_kib = ResidentKiB(LinuxPidOf(L"Varnel.exe"));
+  f.manager = MemoryOf(LinuxPidOf(L"Varnel.exe"));
   f.manager_handles = HandleCount(manager_.dwProcessId);
   f.manager_own_handles = Diagnostic(1);
   f.objects = Diagnostic(0);
   const App& target = apps_[0];
-  f.target_kib =
-      ResidentKiB(LinuxPidOf(options_.helper32 ? L"varnex-target32.exe" : L"varnex-target.exe"));
+  f.target =
+      MemoryOf(LinuxPidOf(options_.helper32 ? L"varnex-target32.exe" : L"varnex-target.exe"));
   f.target_handles = HandleCount(target.process.pid);
-  if (options_.helper32) f.helper_kib = ResidentKiB(LinuxPidOf(L"VarnexHelper32.exe"));
+  if (options_.helper32) f.helper = MemoryOf(LinuxPidOf(L"VarnexHelper32.exe"));
   return f;
 }
 
 void Soak::PrintFootprint(const char* when, const Footprint& f) const {
   std::printf(
-      "soak: %-8s after %7ld keys: manager %ld KiB, %ld handles (its own count %ld), %ld objects; "
-      "target %ld KiB, %ld handles",
-      when, typed_, f.manager_kib, f.manager_handles, f.manager_own_handles, f.objects,
-      f.target_kib, f.target_handles);
-  if (options_.helper32) std::printf("; helper %ld KiB", f.helper_kib);
+      "soak: %-7s %7ld keys: manager %ld KiB resident, %ld KiB anonymous, %ld handles (its own "
+      "count %ld), %ld objects; target %ld KiB, %ld KiB, %ld handles",
+      when, typed_, f.manager.resident_kib, f.manager.anonymous_kib, f.manager_handles,
+      f.manager_own_handles, f.objects, f.target.resident_kib, f.target.anonymous_kib,
+      f.target_handles);
+  if (options_.helper32) {
+    std::printf("; helper %ld KiB, %ld KiB", f.helper.resident_kib, f.helper.anonymous_kib);
+  }
   std::printf("\n");
   std::fflush(stdout);
 }
@@ -707,7 +750,7 @@ bool Soak::Checkpoint() {
     if (!WaitForModel(app)) return false;
     // Emptied at a syllable boundary only: no later key erases what was
     // there, in the application or in the model.
-    if (app.Shown().size() >= kEmptyAtUnits && SyllableContext[0] == 0) EmptyWindow(app);
+    if (app.Shown().size() >= options_.empty_at_units && SyllableContext[0] == 0) EmptyWindow(app);
   }
   if (focused_ != nullptr) RebuildModel(*focused_);
   return true;
@@ -950,8 +993,9 @@ PhaseResult Soak::Run() {
   CloseManager();
   for (App& app : apps_) CloseAppProcess(app);
 
-  // Criteria. Memory: growth within 1 % of the warm-up value or 256 KiB,
-  // which is what Wine's heaps take in a few page-sized steps. Handles:
+  // Criteria. Memory: the anonymous memory (the resident figure swings by
+  // dropped code pages) grows by less than 1 % of the warm-up value or
+  // 256 KiB, what Wine's heaps take in a few steps of their growth. Handles:
   // within 1 % or 2. Objects: back to the warm-up count.
   auto growth_percent = [](long before, long after) {
     return before > 0 ? 100.0 * static_cast<double>(after - before) / static_cast<double>(before)
@@ -963,8 +1007,9 @@ PhaseResult Soak::Run() {
   auto handles_ok = [](long before, long after) {
     return before >= 0 && after >= 0 && (after - before <= before / 100 || after - before <= 2);
   };
-  const double manager_memory = growth_percent(warm.manager_kib, end.manager_kib);
-  const double target_memory = growth_percent(warm.target_kib, end.target_kib);
+  const double manager_memory =
+      growth_percent(warm.manager.anonymous_kib, end.manager.anonymous_kib);
+  const double target_memory = growth_percent(warm.target.anonymous_kib, end.target.anonymous_kib);
   PhaseResult result;
   result.typed = typed_;
   result.checkpoints = checkpoints_;
@@ -975,8 +1020,8 @@ PhaseResult Soak::Run() {
                                        end.target_handles - warm.target_handles)
                             : 0;
   result.objects = measured ? end.objects - warm.objects : 0;
-  const bool memory_pass =
-      memory_ok(warm.manager_kib, end.manager_kib) && memory_ok(warm.target_kib, end.target_kib);
+  const bool memory_pass = memory_ok(warm.manager.anonymous_kib, end.manager.anonymous_kib) &&
+                           memory_ok(warm.target.anonymous_kib, end.target.anonymous_kib);
   const bool handles_pass = handles_ok(warm.manager_handles, end.manager_handles) &&
                             handles_ok(warm.target_handles, end.target_handles);
   const bool objects_pass = warm.objects >= 0 && end.objects == warm.objects;
@@ -994,10 +1039,17 @@ PhaseResult Soak::Run() {
   std::printf("soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper\n", phase,
               app_restarts_, helper_kills_);
   std::printf(
-      "soak: %s manager memory %ld -> %ld KiB (%+.2f %%), target memory %ld -> %ld KiB "
+      "soak: %s anonymous memory: manager %ld -> %ld KiB (%+.2f %%), target %ld -> %ld KiB "
       "(%+.2f %%): %s\n",
-      phase, warm.manager_kib, end.manager_kib, manager_memory, warm.target_kib, end.target_kib,
-      target_memory, memory_pass ? "pass" : "FAIL");
+      phase, warm.manager.anonymous_kib, end.manager.anonymous_kib, manager_memory,
+      warm.target.anonymous_kib, end.target.anonymous_kib, target_memory,
+      memory_pass ? "pass" : "FAIL");
+  std::printf(
+      "soak: %s resident memory: manager %ld -> %ld KiB (%+.2f %%), target %ld -> %ld KiB "
+      "(%+.2f %%)\n",
+      phase, warm.manager.resident_kib, end.manager.resident_kib,
+      growth_percent(warm.manager.resident_kib, end.manager.resident_kib), warm.target.resident_kib,
+      end.target.resident_kib, growth_percent(warm.target.resident_kib, end.target.resident_kib));
   std::printf("soak: %s manager handles %ld -> %ld, target handles %ld -> %ld: %s\n", phase,
               warm.manager_handles, end.manager_handles, warm.target_handles, end.target_handles,
               handles_pass ? "pass" : "FAIL");
@@ -1014,6 +1066,7 @@ int main(int argc, char** argv) {
   bool phases[2] = {true, true};  // 64-bit programs, 32-bit programs through the helper
   unsigned seed = 1;
   int restart_every = 0;
+  size_t empty_at = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--only" && i + 1 < argc) {
@@ -1024,10 +1077,14 @@ int main(int argc, char** argv) {
       seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else if (argument == "--restart-every" && i + 1 < argc) {
       restart_every = std::atoi(argv[++i]);
+    } else if (argument == "--empty-at" && i + 1 < argc) {
+      empty_at = std::strtoul(argv[++i], nullptr, 10);
     } else if (!argument.empty() && argument[0] != '-') {
       keys = std::strtol(argument.c_str(), nullptr, 10);
     } else {
-      std::fprintf(stderr, "usage: varnex-soak [KEYS] [--only 64|32] [--seed N]\n");
+      std::fprintf(stderr,
+                   "usage: varnex-soak [KEYS] [--only 64|32] [--seed N] [--restart-every KEYS] "
+                   "[--empty-at UNITS]\n");
       return 2;
     }
   }
@@ -1046,6 +1103,7 @@ int main(int argc, char** argv) {
     options.ScaleTo(options.keys);
     options.seed = seed + static_cast<unsigned>(bits);
     if (restart_every > 0) options.restart_every = restart_every;
+    if (empty_at > 0) options.empty_at_units = empty_at;
     Soak soak(options);
     const PhaseResult result = soak.Run();
     total.pass = total.pass && result.pass;
