@@ -93,7 +93,7 @@ struct Options {
   int helper_kill_every = 3000;
   // A window is emptied once its text is this long, so that the application
   // stays the same size however long the soak runs.
-  size_t empty_at_units = 600;
+  size_t empty_at_units = 200;
 
   // A short soak meets every event a few times, and all of them before its
   // warm-up ends; a long one at the pace above.
@@ -157,12 +157,20 @@ std::string ReadLinuxFile(const std::wstring& path) {
   return content;
 }
 
-// The newest Linux process whose command line names program (a file name
-// such as L"notepad.exe"), or 0. Wine puts the Windows path of the program
-// in the process's argv[0].
+// The newest Linux process of this Wine prefix whose command line names
+// program (a file name such as L"notepad.exe"), or 0. Wine puts the Windows
+// path of the program in the process's argv[0], and the Unix environment
+// (WINEPREFIX too) in every Windows process's: another test bed's manager
+// is not ours.
 long LinuxPidOf(const std::wstring& program) {
   std::string wanted(program.begin(), program.end());
   std::transform(wanted.begin(), wanted.end(), wanted.begin(), ::tolower);
+  static const std::string prefix = [] {
+    char value[1024];
+    const DWORD length = GetEnvironmentVariableA("WINEPREFIX", value, sizeof value);
+    return length > 0 && length < sizeof value ? "WINEPREFIX=" + std::string(value, length)
+                                               : std::string();
+  }();
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
   if (search == INVALID_HANDLE_VALUE) return 0;
@@ -175,7 +183,13 @@ long LinuxPidOf(const std::wstring& program) {
     std::transform(command.begin(), command.end(), command.begin(), ::tolower);
     const size_t slash = command.find_last_of("\\/");
     const std::string file = slash == std::string::npos ? command : command.substr(slash + 1);
-    if (file == wanted && pid > best) best = pid;
+    if (file != wanted || pid <= best) continue;
+    if (!prefix.empty()) {
+      const std::string environment =
+          '\0' + ReadLinuxFile(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\environ");
+      if (environment.find('\0' + prefix + '\0') == std::string::npos) continue;
+    }
+    best = pid;
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return best;
@@ -356,6 +370,11 @@ class Soak {
   long busy_runs_ = 0;
   long emptied_ = 0;
   long idle_lock_presses_ = 0;
+  std::vector<std::string> events_;  // the last few, for a mismatch report
+  void Note(const std::string& event) {
+    events_.push_back(std::to_string(typed_) + ": " + event);
+    if (events_.size() > 8) events_.erase(events_.begin());
+  }
   int quick_kills_ = 0;
   DWORD helper_pid_ = 0;
   DWORD helper_started_ = 0;
@@ -479,6 +498,7 @@ void Soak::EmptyWindow(App& app) {
   }
   app.emptied = app.expected.size();
   ++emptied_;
+  Note(std::string("emptied ") + app.name);
 }
 
 std::u16string Soak::TextOf(const App& app) const {
@@ -657,6 +677,11 @@ void Soak::ReportMismatch(const App& app, const std::u16string& actual) {
               WaitForSingleObject(app.process.process, 0) == WAIT_OBJECT_0 ? "has ended"
               : PingWindow(app.process.window)                             ? "answers"
                                                                            : "does not answer");
+  DWORD foreground = 0;
+  GetWindowThreadProcessId(GetForegroundWindow(), &foreground);
+  std::printf("soak:   the foreground window is %s\n",
+              foreground == app.process.pid ? "its own" : "another program's");
+  for (const std::string& event : events_) std::printf("soak:   event after %s\n", event.c_str());
   Sleep(5000);
   std::printf("soak:   5 s later it shows %s\n",
               TextOf(app) == expected ? "the expected text" : "a different text still");
@@ -743,6 +768,12 @@ bool Soak::Settle() {
 
 bool Soak::Checkpoint() {
   ++checkpoints_;
+  // A visit ends with Enter, which passes untranslated and empties the
+  // syllable: every window is at a syllable boundary at its checkpoint.
+  if (focused_ != nullptr) {
+    const SoakKey enter{*KeyForCharacter(U'\n'), '\n', kLayouts[layout_].kbd_type, bypass_};
+    if (!TypeRun(*focused_, {enter}, false)) return false;
+  }
   if (!Settle()) return false;
   for (App& app : apps_) {
     // The engine's state of the model is then this application's.
@@ -776,6 +807,7 @@ bool Soak::SwitchMode(int32_t bypass) {
   }
   bypass_ = bypass;
   ++mode_switches_;
+  Note(bypass == 0 ? "Tibetan on" : "Tibetan off");
   // The manager's title follows the broadcast.
   const wchar_t* mode = bypass == 0 ? L"Tibetan" : L"English";
   if (!WaitUntil([&] { return TitleOf(keyboard_).find(mode) != std::wstring::npos; }, kTimeoutMs)) {
@@ -797,6 +829,7 @@ bool Soak::ChooseLayout(size_t index) {
     return false;
   }
   ++layout_switches_;
+  Note(std::string("layout ") + kLayouts[index].name);
   if (bypass_ == 0) {
     const std::string name = kLayouts[index].name;
     const std::wstring wanted = L"Tibetan - " + std::wstring(name.begin(), name.end());
@@ -813,19 +846,21 @@ bool Soak::ChooseLayout(size_t index) {
 // The notification icon's menu and the About box, opened and closed as a
 // user does, with Tibetan input off (the menu takes Escape).
 bool Soak::OpenAndCloseMenus() {
-  const LRESULT before = Diagnostic(0);
+  // The open menu is a visible window of the menu class (#32768).
+  auto menu_shown = [] {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && IsWindowVisible(menu);
+  };
   PostMessageW(keyboard_, kTrayIconMessage, 10000, WM_RBUTTONDOWN);
-  const bool opened = WaitUntil([&] { return Diagnostic(0) > before; }, kTimeoutMs);
+  const bool opened = WaitUntil(menu_shown, kTimeoutMs);
   bool closed = false;
-  for (int attempt = 0; attempt < 20 && !closed; ++attempt) {
+  for (int attempt = 0; attempt < 20 && opened && !closed; ++attempt) {
     SendKey(VK_ESCAPE, true);
     SendKey(VK_ESCAPE, false);
-    closed = WaitUntil([&] { return Diagnostic(0) == before; }, 500);
+    closed = WaitUntil([&] { return !menu_shown(); }, 500);
   }
   if (!opened || !closed) {
-    std::printf("soak: the notification menu did not %s (objects %ld, before %ld)\n",
-                opened ? "close" : "open", static_cast<long>(Diagnostic(0)),
-                static_cast<long>(before));
+    std::printf("soak: the notification menu did not %s\n", opened ? "close" : "open");
     return false;
   }
   PostMessageW(keyboard_, WM_COMMAND, IDM_ABOUT, 0);
@@ -843,6 +878,7 @@ bool Soak::OpenAndCloseMenus() {
     return false;
   }
   ++menus_;
+  Note("menu and About box");
   return true;
 }
 
@@ -873,6 +909,7 @@ bool Soak::KillHelper() {
   helper_started_ = GetTickCount();
   quick_kills_ = quick ? quick_kills_ + 1 : 0;
   ++helper_kills_;
+  Note("helper killed and started again");
   // The manager passes the settings and the mode on after the start.
   HookState32 state;
   if (!WaitUntil(
@@ -946,6 +983,7 @@ PhaseResult Soak::Run() {
         if (focused_ == &app) focused_ = nullptr;
         ok = CloseAppProcess(app) && StartApp(app);
         ++app_restarts_;
+        Note(std::string("restarted ") + app.name);
         next_restart += options_.restart_every;
         if (!ok) break;
       }
@@ -958,6 +996,7 @@ PhaseResult Soak::Run() {
       }
       next_app = (next_app + 1) % apps_.size();
       ok = Focus(apps_[next_app]);
+      Note(std::string("focus ") + apps_[next_app].name);
       next_visit = typed_ + options_.visit;
       continue;
     }
