@@ -370,6 +370,7 @@ class Soak {
   long busy_runs_ = 0;
   long emptied_ = 0;
   long idle_lock_presses_ = 0;
+  long foreground_lost_ = 0;
   std::vector<std::string> events_;  // the last few, for a mismatch report
   void Note(const std::string& event) {
     events_.push_back(std::to_string(typed_) + ": " + event);
@@ -459,6 +460,12 @@ bool Soak::StartApp(App& app) {
     std::printf("soak: %s did not start\n", app.name);
     return false;
   }
+  // A program still starting takes the foreground when it is ready, also
+  // after the focus has moved on: keys meant for another window went into a
+  // WordPad started a moment before. It is let finish and put in front first.
+  WaitForInputIdle(app.process.process, kTimeoutMs);
+  BringToForeground(app.process.window, kTimeoutMs);
+  Sleep(300);
   BOOL wow64 = FALSE;
   IsWow64Process(app.process.process, &wow64);
   if ((wow64 != FALSE) != options_.helper32) {
@@ -718,6 +725,16 @@ bool Soak::TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy) {
     }
     if (thread != nullptr) ++busy_runs_;
   }
+  if (GetForegroundWindow() != app.process.window) {
+    // Keys go to the foreground window: taken, they would be typed elsewhere.
+    ++foreground_lost_;
+    Note(std::string("the foreground was not ") + app.name);
+    if (!BringToForeground(app.process.window, kTimeoutMs)) {
+      std::printf("soak: %s did not come back to the foreground\n", app.name);
+      return false;
+    }
+  }
+  if (busy) Note(std::string("a run while ") + app.name + " was busy");
   const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   if (thread != nullptr) {
     Sleep(options_.busy_ms);
@@ -1075,8 +1092,10 @@ PhaseResult Soak::Run() {
       "soak: %s layout switches %ld, mode switches %ld (activation-key presses without "
       "effect %ld), notification menus and About boxes %ld\n",
       phase, layout_switches_, mode_switches_, idle_lock_presses_, menus_);
-  std::printf("soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper\n", phase,
-              app_restarts_, helper_kills_);
+  std::printf(
+      "soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper; the "
+      "foreground taken before a run %ld times\n",
+      phase, app_restarts_, helper_kills_, foreground_lost_);
   std::printf(
       "soak: %s anonymous memory: manager %ld -> %ld KiB (%+.2f %%), target %ld -> %ld KiB "
       "(%+.2f %%): %s\n",
