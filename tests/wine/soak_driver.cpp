@@ -69,6 +69,13 @@ constexpr Layout kLayouts[] = {
 };
 constexpr size_t kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
 
+const char* LayoutName(int32_t kbd_type) {
+  for (const Layout& layout : kLayouts) {
+    if (layout.kbd_type == kbd_type) return layout.name;
+  }
+  return "?";
+}
+
 // Typed while Tibetan input is off.
 constexpr char kLatin[] = "The quick brown fox jumps over the lazy dog, 0123456789.\n";
 
@@ -661,10 +668,7 @@ void Soak::ReportMismatch(const App& app, const std::u16string& actual) {
     keys += Label(key);
     if (i + 1 == app.history.size() || app.history[i + 1].kbd_type != key.kbd_type ||
         app.history[i + 1].bypass != key.bypass) {
-      std::printf("soak:   keys since its last match (%s%s): \"%s\"\n",
-                  kLayouts[0].kbd_type == key.kbd_type   ? kLayouts[0].name
-                  : kLayouts[1].kbd_type == key.kbd_type ? kLayouts[1].name
-                                                         : kLayouts[2].name,
+      std::printf("soak:   keys since its last match (%s%s): \"%s\"\n", LayoutName(key.kbd_type),
                   key.bypass != 0 ? ", Tibetan off" : "", keys.c_str());
       keys.clear();
     }
