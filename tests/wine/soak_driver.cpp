@@ -641,9 +641,21 @@ bool Soak::Focus(App& app) {
   return true;
 }
 
+// A text that matches counts once it still matches after the application
+// has been made to retrieve more of its queue and a moment has passed: a
+// stack being recomposed can pass through the final text (ACIP "sg", then
+// "a": after the erasure of the halanta and GA's subjoined form, before the
+// halanta comes again), and the keys still queued then met the next layout.
 bool Soak::WaitForModel(App& app) {
   std::u16string actual;
-  const bool same = WaitUntil([&] { return (actual = TextOf(app)) == app.Shown(); }, kTimeoutMs);
+  const bool same = WaitUntil(
+      [&] {
+        if ((actual = TextOf(app)) != app.Shown()) return false;
+        DrainQueued(app.edit, 4);
+        Sleep(30);
+        return (actual = TextOf(app)) == app.Shown();
+      },
+      kTimeoutMs);
   if (!same) {
     ReportMismatch(app, actual);
     return false;
