@@ -1,7 +1,8 @@
 # cmake -P script of the 64-bit build's target parts32: configures the 32-bit
 # build tree if it is not configured yet (with the settings of the preset
 # windows-x86), builds TARGETS there and copies FILES from its bin/ into
-# DESTINATION. TARGETS and FILES are comma-separated.
+# DESTINATION. TARGETS and FILES are comma-separated; a file NAME:COPY is
+# copied as COPY.
 foreach(_var SOURCE_DIR BINARY_DIR TARGETS FILES DESTINATION)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "build_parts32.cmake needs -D${_var}=...")
@@ -25,6 +26,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel 4 --ta
 if(NOT _result EQUAL 0)
   message(FATAL_ERROR "building ${TARGETS} in ${BINARY_DIR} failed")
 endif()
+# A file given as NAME:COPY is copied under the name COPY.
 foreach(_file ${FILES})
-  file(COPY_FILE ${BINARY_DIR}/bin/${_file} ${DESTINATION}/${_file} ONLY_IF_DIFFERENT)
+  string(REPLACE ":" ";" _names "${_file}")
+  list(GET _names 0 _from)
+  list(GET _names -1 _to)
+  file(COPY_FILE ${BINARY_DIR}/bin/${_from} ${DESTINATION}/${_to} ONLY_IF_DIFFERENT)
 endforeach()

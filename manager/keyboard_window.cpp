@@ -8,6 +8,7 @@
 #include "manager/chart_window.h"
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
+#include "manager/object_count.h"
 #include "manager/resource.h"
 #include "manager/settings.h"
 #include "manager/tray.h"
@@ -15,6 +16,9 @@
 using namespace varnex;
 
 namespace {
+
+// Answered with the counts that long-running tests watch.
+UINT DiagnosticsMessage = 0;
 
 // Broadcast by the shell when the taskbar is created anew (Explorer
 // restarted), having forgotten every notification icon.
@@ -101,11 +105,19 @@ void ListenForTaskbarCreated(HWND window) {
   }
 }
 
+// Icons loaded with LoadIconW are shared: kept, never destroyed.
+HICON LoadCountedIcon(int id) {
+  HICON icon = LoadIconW(Instance, MAKEINTRESOURCEW(id));
+  if (icon != nullptr) varnel::CountCreated(varnel::GuiObject::Icon);
+  return icon;
+}
+
 // start_hidden: started with /tray, the chart stays hidden until asked for.
 void SetUp(HWND window, bool start_hidden) {
-  LargeIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_VARNEL));
-  TibetanTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_TIBETAN));
-  EnglishTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_ENGLISH));
+  DiagnosticsMessage = RegisterWindowMessageW(varnel::kDiagnosticsMessageName);
+  LargeIcon = LoadCountedIcon(IDI_VARNEL);
+  TibetanTrayIcon = LoadCountedIcon(IDI_TRAY_TIBETAN);
+  EnglishTrayIcon = LoadCountedIcon(IDI_TRAY_ENGLISH);
   HMENU menu = GetMenu(window);
   ApplyActivationKey(menu);
   ApplyKbdType(menu);
@@ -300,6 +312,10 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
   if (KbdStateMessage != 0 && message == KbdStateMessage) {
     SyncBypassWithHelper32();
     RefreshKeyboardWindow(window);
+    return TRUE;
+  }
+  if (DiagnosticsMessage != 0 && message == DiagnosticsMessage) {
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, varnel::ReadDiagnostic(wparam));
     return TRUE;
   }
   if (TaskbarCreatedMessage != 0 && message == TaskbarCreatedMessage) {

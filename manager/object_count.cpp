@@ -20,4 +20,18 @@ long LiveGuiObjects() {
   return LiveCount;
 }
 
+LRESULT ReadDiagnostic(WPARAM what) {
+  switch (static_cast<Diagnostic>(what)) {
+    case Diagnostic::kLiveGuiObjects:
+      return LiveGuiObjects();
+    case Diagnostic::kHandleCount: {
+      DWORD handles = 0;
+      return GetProcessHandleCount(GetCurrentProcess(), &handles) ? static_cast<LRESULT>(handles)
+                                                                  : -1;
+    }
+    default:
+      return -1;
+  }
+}
+
 }  // namespace varnel

@@ -5,6 +5,8 @@
 // refreshes, switches and menus.
 #pragma once
 
+#include <windows.h>
+
 namespace varnel {
 
 enum class GuiObject { Font, Brush, Icon, Bitmap, Menu };
@@ -16,5 +18,12 @@ void CountDestroyed(GuiObject kind);
 
 // Objects created minus destroyed, over all kinds.
 long LiveGuiObjects();
+
+// The registered message "VarnelDiagnostics", sent to the keyboard window by
+// long-running tests: wParam 0 answers LiveGuiObjects(), 1 the process's
+// kernel handle count (GetProcessHandleCount). It reports and changes nothing.
+inline constexpr const wchar_t* kDiagnosticsMessageName = L"VarnelDiagnostics";
+enum class Diagnostic : WPARAM { kLiveGuiObjects = 0, kHandleCount = 1 };
+LRESULT ReadDiagnostic(WPARAM what);
 
 }  // namespace varnel

@@ -6,6 +6,7 @@
 #include "manager/app.h"
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
+#include "manager/object_count.h"
 #include "manager/resource.h"
 #include "manager/settings.h"
 
@@ -91,7 +92,9 @@ void InsertLayoutItems(HMENU popup, UINT position, HMENU window_menu) {
 void ShowTrayMenu(HWND window, int x, int y) {
   HMENU menu = LoadMenuW(Instance, MAKEINTRESOURCEW(IDR_TRAY_MENU));
   if (menu == nullptr) return;
+  varnel::CountCreated(varnel::GuiObject::Menu);
   HBITMAP cross = LoadBitmapW(Instance, MAKEINTRESOURCEW(IDB_CLOSE));
+  if (cross != nullptr) varnel::CountCreated(varnel::GuiObject::Bitmap);
   SetMenuItemBitmaps(menu, IDM_TRAY_CLOSE, MF_BYCOMMAND, cross, cross);
   HMENU popup = GetSubMenu(menu, 0);
   CheckMenuItem(popup, IDM_TRAY_TIBETAN_INPUT,
@@ -116,8 +119,8 @@ void ShowTrayMenu(HWND window, int x, int y) {
   // The menu closes properly on the next click elsewhere only when the
   // window gets a message after it.
   PostMessageW(window, WM_NULL, 0, 0);
-  DestroyMenu(menu);
-  if (cross != nullptr) DeleteObject(cross);
+  if (DestroyMenu(menu)) varnel::CountDestroyed(varnel::GuiObject::Menu);
+  if (cross != nullptr && DeleteObject(cross)) varnel::CountDestroyed(varnel::GuiObject::Bitmap);
 }
 
 void HandleTrayMessage(HWND window, LPARAM mouse_message, HICON current_icon, const wchar_t* tip) {

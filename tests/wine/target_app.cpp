@@ -19,6 +19,8 @@
 //     as "\n";
 //   - child window "log": WM_GETTEXT gives every WM_CHAR as "wwww:llllllll",
 //     space separated (character and second parameter in hex);
+//   - WM_SETTEXT to either readout empties that record, whatever the text
+//     (long runs keep the process small);
 //   - the registered message "VarnexTargetCount", sent with wParam 0, 1 or 2,
 //     returns how many F12 key-downs, left-button presses and WM_CHARs the
 //     window has received (F12 is a marker key that tests press to know that
@@ -112,6 +114,10 @@ LRESULT AnswerText(const std::wstring& value, UINT message, WPARAM wparam, LPARA
 LRESULT CALLBACK ReadoutProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_GETTEXT || message == WM_GETTEXTLENGTH) {
     return AnswerText(window == log_window ? log_text : text, message, wparam, lparam);
+  }
+  if (message == WM_SETTEXT) {
+    (window == log_window ? log_text : text).clear();
+    return TRUE;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
