@@ -66,6 +66,7 @@ constexpr Layout kLayouts[] = {
     {0, IDM_LAYOUT_JOLA, "JOLA", kJolaProse},
     {1, IDM_LAYOUT_ACIP, "ACIP", kAcipProse},
     {2, IDM_LAYOUT_EWTS, "EWTS", kEwtsProse},
+    {3, IDM_LAYOUT_TCRC, "TCRC", kTcrcProse},
 };
 constexpr size_t kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
 
@@ -126,9 +127,13 @@ struct SoakKey {
   char c;
   int32_t kbd_type;
   int32_t bypass;
+  // The activation key, which ends the syllable when it switches Tibetan off
+  // (bypass is the mode it was pressed in).
+  bool activation = false;
 };
 
 std::string Label(const SoakKey& key) {
+  if (key.activation) return "{ScrollLock}";
   std::string label = key.c == '\n' ? "{Enter}" : std::string(1, key.c);
   return label;
 }
@@ -597,7 +602,10 @@ std::vector<SoakKey> Soak::NextProse(size_t count) {
   while (keys.size() < count) {
     const char c = layout.prose[prose_at_[layout_]];
     prose_at_[layout_] = (prose_at_[layout_] + 1) % length;
-    const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
+    // The prose streams write Shift+Space (TCRC's space after a shad) as a tab.
+    std::optional<KeyStroke> stroke =
+        KeyForCharacter(static_cast<unsigned char>(c == '\t' ? ' ' : c));
+    if (stroke && c == '\t') stroke->shift = true;
     if (stroke) keys.push_back({*stroke, c, layout.kbd_type, bypass_});
   }
   return keys;
@@ -618,6 +626,10 @@ std::vector<SoakKey> Soak::NextLatin(size_t count) {
 void PressInto(Typist& model, const SoakKey& key) {
   model.host().settings.kbd_type = key.kbd_type;
   model.host().settings.bypass = key.bypass;
+  if (key.activation) {
+    model.PressActivationKey();
+    return;
+  }
   model.Press(key.stroke, Label(key));
 }
 
@@ -837,6 +849,14 @@ bool Soak::SwitchMode(int32_t bypass) {
         hook_.ByPass(),
         focused_ != nullptr && GetForegroundWindow() == focused_->process.window ? "yes" : "no");
     return false;
+  }
+  // The focused application's syllable met the switch: switched off, it
+  // ends without its pending mark.
+  if (focused_ != nullptr && model_) {
+    const SoakKey press{{VK_SCROLL, 70, false}, '\0', kLayouts[layout_].kbd_type, bypass_, true};
+    PressInto(*model_, press);
+    focused_->history.push_back(press);
+    focused_->expected = model_->host().text;
   }
   bypass_ = bypass;
   ++mode_switches_;
