@@ -1,5 +1,6 @@
 #include "engine/translator.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "engine/acip.h"
@@ -90,19 +91,41 @@ struct ComposerKey {
 // The key as the composer takes it: its position, or for the transliterations
 // the US key that types the letter the user's keyboard gives it.
 [[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
-                                                        const TranslatorSettings& settings) {
-  if (event.letter_scan_code == KeyEvent::kSameKey || !KeyboardTypeOf(settings).follows_letters) {
+                                                        const KeyboardType& type) {
+  if (event.letter_scan_code == KeyEvent::kSameKey || !type.follows_letters) {
     return {event.scan_code, event.shift_down};
   }
   return {event.letter_scan_code, event.letter_shift};
 }
 
+// Control and the extended flag are neighbours: one load tests both.
+static_assert(offsetof(KeyEvent, extended) == offsetof(KeyEvent, control_down) + 1);
+static_assert(sizeof(bool) == 1);
+[[gnu::always_inline]] inline uint32_t ControlOrExtended(const KeyEvent& event) {
+  uint16_t both;
+  __builtin_memcpy(&both, &event.control_down, sizeof both);
+  return both;
+}
+
+// Whether the composer types the key; its scan code then lies below 64, which
+// the history relies on.
+[[gnu::always_inline]] inline bool IsTranslatableKey(ComposerKey key) {
+  static_assert(kKeyTableRows <= 64);
+  return HasEnglish(key.shift, key.scan_code);
+}
+
+// The key as the history stores it: scan code | Shift << 7.
+[[gnu::always_inline]] inline uint32_t PackedKey(ComposerKey key) {
+  return key.scan_code | (key.shift ? 0x80u : 0u);
+}
+
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
                                                   const TranslatorSettings& settings) {
-  if (settings.bypass != 0 || event.control_down || event.extended) return false;
-  if (event.target != KeyEvent::Target::Text) return false;
-  const ComposerKey key = ComposerKeyOf(event, settings);
-  return KeyToAscii(key.shift ? 1 : 0, key.scan_code) != 0;
+  static_assert(static_cast<uint8_t>(KeyEvent::Target::Text) == 0);
+  const uint32_t no_text = static_cast<uint32_t>(settings.bypass) | ControlOrExtended(event) |
+                           static_cast<uint32_t>(event.target);
+  if (no_text != 0) return false;
+  return IsTranslatableKey(ComposerKeyOf(event, KeyboardTypeOf(settings)));
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
@@ -169,22 +192,31 @@ struct ComposerKey {
   return HookVerdict::PassOn;
 }
 
-// A translated key. The history's copy, when due, is taken before anything
-// else of the key is held in registers (PrepareUndoFor), and the composer is
-// then called as the history names it.
-[[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event,
-                                                  const TranslatorSettings& settings,
-                                                  TranslatorHost& host) {
+// Zeroes a composer's output buffer in three stores; `= {}` becomes a byte-wise
+// `rep stos` at -Os, which counts as one instruction per byte.
+static_assert(kOutputBufferUnits == 9);
+[[gnu::always_inline]] inline void ClearOutput(uint16_t* output) {
+  const uint64_t zero = 0;
+  __builtin_memcpy(output, &zero, sizeof zero);
+  __builtin_memcpy(output + 4, &zero, sizeof zero);
+  output[8] = 0;
+}
+
+// A translated key, packed (PackedKey). Out of line, with only
+// the key, the composer and the host to keep, so that the path before it
+// needs no frame of its own. The history's copy, when due, is taken before
+// the output is set up (PrepareUndoFor).
+[[gnu::noinline]] HookVerdict TypeKey(uint32_t key, Composer* compose, TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
   if (!host.TrySetBusy()) return HookVerdict::EndChain;
 
-  const ComposerKey key = ComposerKeyOf(event, settings);
-  PrepareUndoFor(ComposerOf(settings));
-  RecordUndoKey(key.shift, key.scan_code);
-  uint16_t output[kOutputBufferUnits] = {};
+  PrepareUndoFor(compose);
+  RecordUndoKey(key);
+  uint16_t output[kOutputBufferUnits];
+  ClearOutput(output);
   uint32_t count = 0;
-  UndoComposer(key.shift ? 1 : 0, key.scan_code, SyllableContext, output, &count);
+  compose((key & 0x80) != 0 ? 1 : 0, key & 0x7F, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
@@ -225,8 +257,14 @@ struct ComposerKey {
     return SwitchMode(settings.bypass == 0, host);
   }
   if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
-  if (!IsTranslatable(event, settings)) return PassKey(event, host);
-  return TypeKey(event, settings, host);
+  if ((static_cast<uint32_t>(settings.bypass) | ControlOrExtended(event)) != 0) {
+    return PassKey(event, host);
+  }
+  const KeyboardType& type = KeyboardTypeOf(settings);
+  const ComposerKey key = ComposerKeyOf(event, type);
+  if (!IsTranslatableKey(key)) return PassKey(event, host);
+  return TypeKey(PackedKey(key), settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose,
+                 host);
 }
 
 }  // namespace
