@@ -263,8 +263,8 @@ static_assert(kOutputBufferUnits == 9);
   const KeyboardType& type = KeyboardTypeOf(settings);
   const ComposerKey key = ComposerKeyOf(event, type);
   if (!IsTranslatableKey(key)) return PassKey(event, host);
-  return TypeKey(PackedKey(key), settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose,
-                 host);
+  return TypeKey(PackedKey(key),
+                 settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose, host);
 }
 
 }  // namespace
