@@ -119,12 +119,20 @@ static_assert(sizeof(bool) == 1);
   return key.scan_code | (key.shift ? 0x80u : 0u);
 }
 
+// Nonzero when Control is down, the key is an extended one or it goes to no
+// text.
+[[gnu::always_inline]] inline uint32_t NoTextReasons(const KeyEvent& event) {
+  static_assert(static_cast<uint8_t>(KeyEvent::Target::Text) == 0);
+  return ControlOrExtended(event) | static_cast<uint32_t>(event.target);
+}
+
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
                                                   const TranslatorSettings& settings) {
-  static_assert(static_cast<uint8_t>(KeyEvent::Target::Text) == 0);
-  const uint32_t no_text = static_cast<uint32_t>(settings.bypass) | ControlOrExtended(event) |
-                           static_cast<uint32_t>(event.target);
-  if (no_text != 0) return false;
+  if ((NoTextReasons(event) | static_cast<uint32_t>(settings.bypass)) != 0) return false;
+  // The keyboard type matters only for a key whose letter is another key's.
+  if (event.letter_scan_code == KeyEvent::kSameKey) {
+    return IsTranslatableKey({event.scan_code, event.shift_down});
+  }
   return IsTranslatableKey(ComposerKeyOf(event, KeyboardTypeOf(settings)));
 }
 
@@ -256,8 +264,11 @@ static_assert(kOutputBufferUnits == 9);
   if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
     return SwitchMode(settings.bypass == 0, host);
   }
-  if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
-  if ((static_cast<uint32_t>(settings.bypass) | ControlOrExtended(event)) != 0) {
+  // One test for the four reasons not to translate; the target is told apart
+  // only then: a menu or button takes the key whether Tibetan input is on or
+  // off.
+  if ((NoTextReasons(event) | static_cast<uint32_t>(settings.bypass)) != 0) {
+    if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
     return PassKey(event, host);
   }
   const KeyboardType& type = KeyboardTypeOf(settings);
