@@ -141,11 +141,24 @@ static_assert(sizeof(bool) == 1);
   return index < std::size(kActivationKeys) ? kActivationKeys[index] : 0;
 }
 
+// The bits that the three lock keys share, and those in which they differ:
+// a key that differs from them elsewhere is none of them.
+constexpr uint32_t LockKeysCommonBits() {
+  uint32_t bits = ~0u;
+  for (uint32_t key : kActivationKeys) bits &= key;
+  return bits;
+}
+constexpr uint32_t LockKeysVaryingBits() {
+  uint32_t bits = 0;
+  for (uint32_t key : kActivationKeys) bits |= key;
+  return bits & ~LockKeysCommonBits();
+}
+
 [[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
-  // Nearly every key is none of the three lock keys: one test rejects it
-  // before the selector is looked at.
-  static_assert(kVkScrollLock == kVkNumLock + 1);
-  if (virtual_key != kVkCapsLock && virtual_key - kVkNumLock > 1) return false;
+  // Nearly every key is none of the three lock keys: one mask test rejects
+  // it before the selector is looked at (only eight keys pass it).
+  static_assert(LockKeysVaryingBits() == 0x85 && LockKeysCommonBits() == 0x10);
+  if ((virtual_key & ~LockKeysVaryingBits()) != LockKeysCommonBits()) return false;
   const uint32_t lock_key = LockKeyOf(selector);
   return lock_key != 0 && virtual_key == lock_key;
 }
@@ -302,29 +315,35 @@ namespace {
   return TranslateKeyDown(event, host.ReadSettings(), host);
 }
 
+[[gnu::noinline]] HookVerdict TranslateClick(const KeyEvent&, TranslatorHost& host) {
+  return EndSyllable(host);
+}
+
 [[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
   if (!IsTranslatable(event, host.ReadSettings())) return HookVerdict::PassOn;
   host.ReplaceKeyUp();
   return HookVerdict::EndChain;
 }
 
+// The handler of each kind of message but Other, in the order of
+// KeyEventKind: one indexed jump instead of a chain of comparisons.
+using EventHandler = HookVerdict(const KeyEvent&, TranslatorHost&);
+constexpr EventHandler* kEventHandlers[] = {TranslateKeyDownEvent, TranslateKeyUp, TranslateClick,
+                                            TranslateClick};
+static_assert(static_cast<uint32_t>(KeyEventKind::KeyDown) == 0 &&
+              static_cast<uint32_t>(KeyEventKind::KeyUp) == 1 &&
+              static_cast<uint32_t>(KeyEventKind::LeftButtonDown) == 2 &&
+              static_cast<uint32_t>(KeyEventKind::LeftButtonDoubleClick) == 3 &&
+              static_cast<uint32_t>(KeyEventKind::Other) == std::size(kEventHandlers));
+
 }  // namespace
 
 HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
-  // Tested first: most messages are neither keys nor clicks.
-  if (event.kind == KeyEventKind::Other) return HookVerdict::PassOn;
-  switch (event.kind) {
-    case KeyEventKind::KeyDown:
-      return TranslateKeyDownEvent(event, host);
-    case KeyEventKind::KeyUp:
-      return TranslateKeyUp(event, host);
-    case KeyEventKind::LeftButtonDown:
-    case KeyEventKind::LeftButtonDoubleClick:
-      return EndSyllable(host);
-    case KeyEventKind::Other:
-      break;
-  }
-  return HookVerdict::PassOn;
+  // Tested first: most messages are neither keys nor clicks (Other, and any
+  // value beyond the kinds, passes).
+  const auto kind = static_cast<uint32_t>(event.kind);
+  if (kind >= std::size(kEventHandlers)) return HookVerdict::PassOn;
+  return kEventHandlers[kind](event, host);
 }
 
 }  // namespace varnex
