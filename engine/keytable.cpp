@@ -89,7 +89,18 @@ constexpr bool TextsFitTheCopy() {
 }
 static_assert(TextsFitTheCopy(), "texts shorter than kKeyTextCopyUnits, zero after the end");
 
+constexpr uint64_t KeysWithEnglishOf(bool shifted) {
+  uint64_t keys = 0;
+  for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+    const char english = shifted ? KeyTable[scan].shifted_english : KeyTable[scan].english;
+    if (english != 0) keys |= uint64_t{1} << scan;
+  }
+  return keys;
+}
+
 }  // namespace
+
+const uint64_t KeysWithEnglish[2] = {KeysWithEnglishOf(false), KeysWithEnglishOf(true)};
 
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination) {
   if (scan >= kKeyTableRows) {  // beyond the table: like a row without a key

@@ -28,6 +28,15 @@ inline char KeyToAscii(int32_t shift, uint32_t scan) {
   return shift != 0 ? row.shifted_english : row.english;
 }
 
+// Which keys have an English character, as bits by scan code, unshifted
+// ([0]) and shifted ([1]): the translator's test for every key going down
+// and up, a load and a bit test where KeyToAscii indexes the wide rows.
+static_assert(kKeyTableRows <= 64);
+extern const uint64_t KeysWithEnglish[2];
+[[gnu::always_inline]] inline bool HasEnglish(bool shift, uint32_t scan) {
+  return scan < kKeyTableRows && ((KeysWithEnglish[shift ? 1 : 0] >> scan) & 1) != 0;
+}
+
 // The Tibetan digits setting: an ASCII digit as the first unit of a key's text
 // becomes the Tibetan digit U+0F20 to U+0F29; any other text is left alone.
 inline constexpr uint16_t kTibetanDigitZero = 0x0F20;

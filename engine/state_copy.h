@@ -1,6 +1,7 @@
 // Copies of composing state as plain bytes, for the translator's undo. The
-// hook library links no C library, so these are loops of their own: eight
-// bytes a step, then the rest.
+// hook library links no C library, so these are loops of their own: 32 bytes
+// a step (the copy is taken every 64th key of a syllable and is hundreds of
+// bytes long), then eight, then single bytes.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@ namespace varnex {
 [[gnu::always_inline]] inline void CopyStateBytes(uint8_t* to, const uint8_t* from,
                                                   uint32_t bytes) {
   uint32_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    uint8_t block[32];
+    __builtin_memcpy(block, from + i, 32);  // a constant size: wide moves, no call
+    __builtin_memcpy(to + i, block, 32);
+  }
   for (; i + 8 <= bytes; i += 8) {
     uint64_t word;
     __builtin_memcpy(&word, from + i, 8);  // a constant size: one move, no call

@@ -1,5 +1,6 @@
 #include "engine/translator.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "engine/acip.h"
@@ -90,19 +91,49 @@ struct ComposerKey {
 // The key as the composer takes it: its position, or for the transliterations
 // the US key that types the letter the user's keyboard gives it.
 [[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
-                                                        const TranslatorSettings& settings) {
-  if (event.letter_scan_code == KeyEvent::kSameKey || !KeyboardTypeOf(settings).follows_letters) {
+                                                        const KeyboardType& type) {
+  if (event.letter_scan_code == KeyEvent::kSameKey || !type.follows_letters) {
     return {event.scan_code, event.shift_down};
   }
   return {event.letter_scan_code, event.letter_shift};
 }
 
+// Control and the extended flag are neighbours: one load tests both.
+static_assert(offsetof(KeyEvent, extended) == offsetof(KeyEvent, control_down) + 1);
+static_assert(sizeof(bool) == 1);
+[[gnu::always_inline]] inline uint32_t ControlOrExtended(const KeyEvent& event) {
+  uint16_t both;
+  __builtin_memcpy(&both, &event.control_down, sizeof both);
+  return both;
+}
+
+// Whether the composer types the key; its scan code then lies below 64, which
+// the history relies on.
+[[gnu::always_inline]] inline bool IsTranslatableKey(ComposerKey key) {
+  static_assert(kKeyTableRows <= 64);
+  return HasEnglish(key.shift, key.scan_code);
+}
+
+// The key as the history stores it: scan code | Shift << 7.
+[[gnu::always_inline]] inline uint32_t PackedKey(ComposerKey key) {
+  return key.scan_code | (key.shift ? 0x80u : 0u);
+}
+
+// Nonzero when Control is down, the key is an extended one or it goes to no
+// text.
+[[gnu::always_inline]] inline uint32_t NoTextReasons(const KeyEvent& event) {
+  static_assert(static_cast<uint8_t>(KeyEvent::Target::Text) == 0);
+  return ControlOrExtended(event) | static_cast<uint32_t>(event.target);
+}
+
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
                                                   const TranslatorSettings& settings) {
-  if (settings.bypass != 0 || event.control_down || event.extended) return false;
-  if (event.target != KeyEvent::Target::Text) return false;
-  const ComposerKey key = ComposerKeyOf(event, settings);
-  return KeyToAscii(key.shift ? 1 : 0, key.scan_code) != 0;
+  if ((NoTextReasons(event) | static_cast<uint32_t>(settings.bypass)) != 0) return false;
+  // The keyboard type matters only for a key whose letter is another key's.
+  if (event.letter_scan_code == KeyEvent::kSameKey) {
+    return IsTranslatableKey({event.scan_code, event.shift_down});
+  }
+  return IsTranslatableKey(ComposerKeyOf(event, KeyboardTypeOf(settings)));
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
@@ -110,11 +141,24 @@ struct ComposerKey {
   return index < std::size(kActivationKeys) ? kActivationKeys[index] : 0;
 }
 
+// The bits that the three lock keys share, and those in which they differ:
+// a key that differs from them elsewhere is none of them.
+constexpr uint32_t LockKeysCommonBits() {
+  uint32_t bits = ~0u;
+  for (uint32_t key : kActivationKeys) bits &= key;
+  return bits;
+}
+constexpr uint32_t LockKeysVaryingBits() {
+  uint32_t bits = 0;
+  for (uint32_t key : kActivationKeys) bits |= key;
+  return bits & ~LockKeysCommonBits();
+}
+
 [[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
-  // Nearly every key is none of the three lock keys: one test rejects it
-  // before the selector is looked at.
-  static_assert(kVkScrollLock == kVkNumLock + 1);
-  if (virtual_key != kVkCapsLock && virtual_key - kVkNumLock > 1) return false;
+  // Nearly every key is none of the three lock keys: one mask test rejects
+  // it before the selector is looked at (only eight keys pass it).
+  static_assert(LockKeysVaryingBits() == 0x85 && LockKeysCommonBits() == 0x10);
+  if ((virtual_key & ~LockKeysVaryingBits()) != LockKeysCommonBits()) return false;
   const uint32_t lock_key = LockKeyOf(selector);
   return lock_key != 0 && virtual_key == lock_key;
 }
@@ -169,22 +213,31 @@ struct ComposerKey {
   return HookVerdict::PassOn;
 }
 
-// A translated key. The history's copy, when due, is taken before anything
-// else of the key is held in registers (PrepareUndoFor), and the composer is
-// then called as the history names it.
-[[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event,
-                                                  const TranslatorSettings& settings,
-                                                  TranslatorHost& host) {
+// Zeroes a composer's output buffer in three stores; `= {}` becomes a byte-wise
+// `rep stos` at -Os, which counts as one instruction per byte.
+static_assert(kOutputBufferUnits == 9);
+[[gnu::always_inline]] inline void ClearOutput(uint16_t* output) {
+  const uint64_t zero = 0;
+  __builtin_memcpy(output, &zero, sizeof zero);
+  __builtin_memcpy(output + 4, &zero, sizeof zero);
+  output[8] = 0;
+}
+
+// A translated key, packed (PackedKey). Out of line, with only
+// the key, the composer and the host to keep, so that the path before it
+// needs no frame of its own. The history's copy, when due, is taken before
+// the output is set up (PrepareUndoFor).
+[[gnu::noinline]] HookVerdict TypeKey(uint32_t key, Composer* compose, TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
   if (!host.TrySetBusy()) return HookVerdict::EndChain;
 
-  const ComposerKey key = ComposerKeyOf(event, settings);
-  PrepareUndoFor(ComposerOf(settings));
-  RecordUndoKey(key.shift, key.scan_code);
-  uint16_t output[kOutputBufferUnits] = {};
+  PrepareUndoFor(compose);
+  RecordUndoKey(key);
+  uint16_t output[kOutputBufferUnits];
+  ClearOutput(output);
   uint32_t count = 0;
-  UndoComposer(key.shift ? 1 : 0, key.scan_code, SyllableContext, output, &count);
+  compose((key & 0x80) != 0 ? 1 : 0, key & 0x7F, SyllableContext, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
@@ -224,9 +277,18 @@ struct ComposerKey {
   if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
     return SwitchMode(settings.bypass == 0, host);
   }
-  if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
-  if (!IsTranslatable(event, settings)) return PassKey(event, host);
-  return TypeKey(event, settings, host);
+  // One test for the four reasons not to translate; the target is told apart
+  // only then: a menu or button takes the key whether Tibetan input is on or
+  // off.
+  if ((NoTextReasons(event) | static_cast<uint32_t>(settings.bypass)) != 0) {
+    if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
+    return PassKey(event, host);
+  }
+  const KeyboardType& type = KeyboardTypeOf(settings);
+  const ComposerKey key = ComposerKeyOf(event, type);
+  if (!IsTranslatableKey(key)) return PassKey(event, host);
+  return TypeKey(PackedKey(key),
+                 settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose, host);
 }
 
 }  // namespace
@@ -253,29 +315,35 @@ namespace {
   return TranslateKeyDown(event, host.ReadSettings(), host);
 }
 
+[[gnu::noinline]] HookVerdict TranslateClick(const KeyEvent&, TranslatorHost& host) {
+  return EndSyllable(host);
+}
+
 [[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
   if (!IsTranslatable(event, host.ReadSettings())) return HookVerdict::PassOn;
   host.ReplaceKeyUp();
   return HookVerdict::EndChain;
 }
 
+// The handler of each kind of message but Other, in the order of
+// KeyEventKind: one indexed jump instead of a chain of comparisons.
+using EventHandler = HookVerdict(const KeyEvent&, TranslatorHost&);
+constexpr EventHandler* kEventHandlers[] = {TranslateKeyDownEvent, TranslateKeyUp, TranslateClick,
+                                            TranslateClick};
+static_assert(static_cast<uint32_t>(KeyEventKind::KeyDown) == 0 &&
+              static_cast<uint32_t>(KeyEventKind::KeyUp) == 1 &&
+              static_cast<uint32_t>(KeyEventKind::LeftButtonDown) == 2 &&
+              static_cast<uint32_t>(KeyEventKind::LeftButtonDoubleClick) == 3 &&
+              static_cast<uint32_t>(KeyEventKind::Other) == std::size(kEventHandlers));
+
 }  // namespace
 
 HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
-  // Tested first: most messages are neither keys nor clicks.
-  if (event.kind == KeyEventKind::Other) return HookVerdict::PassOn;
-  switch (event.kind) {
-    case KeyEventKind::KeyDown:
-      return TranslateKeyDownEvent(event, host);
-    case KeyEventKind::KeyUp:
-      return TranslateKeyUp(event, host);
-    case KeyEventKind::LeftButtonDown:
-    case KeyEventKind::LeftButtonDoubleClick:
-      return EndSyllable(host);
-    case KeyEventKind::Other:
-      break;
-  }
-  return HookVerdict::PassOn;
+  // Tested first: most messages are neither keys nor clicks (Other, and any
+  // value beyond the kinds, passes).
+  const auto kind = static_cast<uint32_t>(event.kind);
+  if (kind >= std::size(kEventHandlers)) return HookVerdict::PassOn;
+  return kEventHandlers[kind](event, host);
 }
 
 }  // namespace varnex

@@ -59,10 +59,12 @@ void TakeUndoCheckpoint(Composer* compose);
     TakeUndoCheckpoint(compose);
   }
 }
-[[gnu::always_inline]] inline void RecordUndoKey(bool shift, uint32_t scan) {
-  // Translated keys have scan codes below 64.
-  UndoKeys[UndoPosition & (kUndoRingKeys - 1)] = static_cast<UndoKey>(scan | (shift ? 0x80 : 0));
-  ++UndoPosition;
+// The key as stored: scan code | shift << 7 (translated keys have scan codes
+// below 64).
+[[gnu::always_inline]] inline void RecordUndoKey(uint32_t key) {
+  const uint32_t position = UndoPosition;
+  UndoKeys[position & (kUndoRingKeys - 1)] = static_cast<UndoKey>(key);
+  UndoPosition = position + 1;
 }
 
 // Undoes the last recorded key: the composing state becomes what it was

@@ -81,7 +81,7 @@ class ModelEditor final : public ModelHost {
 struct UndoModel {
   std::vector<std::u16string> screens;
   uint32_t guaranteed = 0;
-  int composer = -1;  // 0 JOLA, 1 ACIP, 2 EWTS: the history's keyboard type
+  int composer = -1;  // ComposerClass of the history
 
   void Clear() {
     screens.clear();
@@ -91,8 +91,13 @@ struct UndoModel {
 
 constexpr uint32_t kGuaranteedUndos = kMinUndoKeys;
 
-int ComposerClass(int32_t kbd_type) {
-  return kbd_type == 1 || kbd_type == 2 ? kbd_type : 0;
+// The composer the translator types with, as its table of keyboard types
+// has them: one per type (unknown types are JOLA), and for JOLA and ACIP one
+// more with the Tibetan digits. The history starts anew when it changes.
+int ComposerClass(const TranslatorSettings& settings) {
+  const int32_t type = settings.kbd_type >= 0 && settings.kbd_type <= 3 ? settings.kbd_type : 0;
+  const bool digits = settings.tibetan_digits != 0 && (type == 0 || type == 1);
+  return 2 * type + (digits ? 1 : 0);
 }
 
 bool IsTranslatable(const ModelEditor& editor, const KeyEvent& event) {
@@ -105,7 +110,7 @@ void FollowKeyDown(UndoModel& undo, const ModelEditor& editor, const KeyEvent& e
                    const std::u16string& text_before, HookVerdict verdict, bool busy_before) {
   const bool translatable = IsTranslatable(editor, event);
   if (editor.send_calls > 0 && translatable) {  // a key of the history
-    const int composer = ComposerClass(editor.settings.kbd_type);
+    const int composer = ComposerClass(editor.settings);
     if (composer != undo.composer) undo.Clear();
     undo.composer = composer;
     undo.screens.push_back(text_before);

@@ -7,7 +7,9 @@
 #   - the prose streams of bench/typing_streams.h,
 #   - seeded random keys: printable US-keyboard characters and newline, evenly
 #     drawn, and a second mix weighted towards ACIP's letters and signs with
-#     held keys (runs of one key) that fill the syllable context.
+#     held keys (runs of one key) that fill the syllable context,
+#   - where both builds read {BS} as a Backspace press: keys of the second mix
+#     with Backspace presses between them (undo-LAYOUT).
 #
 #   scripts/compare-traces.sh COMMIT
 #   VARNEX_TRACE_KEYS   random keys per layout and mix (default 100000)
@@ -76,10 +78,22 @@ def held(rng):
         out.extend(c * (rng.randint(2, 130) if rng.random() < 0.01 else 1))
     return "".join(out[:keys])
 
+def undo(rng):
+    # Keys with Backspace presses between them, mostly one, sometimes a run
+    # that goes back past the syllable's start.
+    out = []
+    while len(out) < keys:
+        if rng.random() < 0.12:
+            out.extend(["{BS}"] * (rng.randint(2, 12) if rng.random() < 0.1 else 1))
+        else:
+            out.append(rng.choice(weighted))
+    return "".join(out[:keys])
+
 for layout_seed, layout in enumerate(("jola", "acip", "ewts", "tcrc")):
     rng = random.Random(seed * 10 + layout_seed)
     (work / f"uniform-{layout}").write_text(uniform(rng))
     (work / f"held-{layout}").write_text(held(rng))
+    (work / f"undo-{layout}").write_text(undo(rng))
 EOF
 
 compare() {  # layout input [option]
@@ -118,5 +132,12 @@ if "$old" --tibetan-digits x >/dev/null 2>&1 && "$new" --tibetan-digits x >/dev/
     compare "$layout" "uniform-$layout" --tibetan-digits
     compare "$layout" "held-$layout" --tibetan-digits
   done
+fi
+# Backspace that undoes the last key, where both builds read {BS} as one.
+if "$old" --help 2>&1 | grep -q '{BS}' && "$new" --help 2>&1 | grep -q '{BS}'; then
+  for layout in "${layouts[@]}"; do compare "$layout" "undo-$layout"; done
+  if "$old" --tibetan-digits x >/dev/null 2>&1; then
+    for layout in jola acip; do compare "$layout" "undo-$layout" --tibetan-digits; done
+  fi
 fi
 echo "all traces identical: $total keys"
