@@ -105,19 +105,14 @@ void ListenForTaskbarCreated(HWND window) {
   }
 }
 
-// Icons loaded with LoadIconW are shared: kept, never destroyed.
-HICON LoadCountedIcon(int id) {
-  HICON icon = LoadIconW(Instance, MAKEINTRESOURCEW(id));
-  if (icon != nullptr) varnel::CountCreated(varnel::GuiObject::Icon);
-  return icon;
-}
-
 // start_hidden: started with /tray, the chart stays hidden until asked for.
 void SetUp(HWND window, bool start_hidden) {
   DiagnosticsMessage = RegisterWindowMessageW(varnel::kDiagnosticsMessageName);
-  LargeIcon = LoadCountedIcon(IDI_VARNEL);
-  TibetanTrayIcon = LoadCountedIcon(IDI_TRAY_TIBETAN);
-  EnglishTrayIcon = LoadCountedIcon(IDI_TRAY_ENGLISH);
+  // Icons loaded with LoadIconW are shared by the system: kept, never
+  // destroyed, and so not counted among the objects the manager makes.
+  LargeIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_VARNEL));
+  TibetanTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_TIBETAN));
+  EnglishTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_ENGLISH));
   HMENU menu = GetMenu(window);
   ApplyActivationKey(menu);
   ApplyKbdType(menu);

@@ -13,7 +13,6 @@
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/keyboard_window.h"
-#include "manager/object_count.h"
 #include "manager/resource.h"
 #include "manager/settings.h"
 
@@ -103,8 +102,7 @@ int RunManager(HINSTANCE instance, bool start_in_tray) {
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = instance;
   window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VARNEL));  // shared, kept
-  if (window_class.hIcon != nullptr) varnel::CountCreated(varnel::GuiObject::Icon);
-  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));    // IDC_ARROW
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
   window_class.lpszMenuName = MAKEINTRESOURCEW(IDR_KEYBOARD_MENU);
   window_class.lpszClassName = L"Keyboard";
