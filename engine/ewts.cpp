@@ -837,7 +837,16 @@ void DropSettled(uint32_t cut) {
   *count = ShownCount - same;
   ShownCount = same + typed;
   const uint32_t kept = length - *count;
-  if (kept + typed <= kContextMaxText) {
+  if (kept + kMaxOutputUnits <= kContextMaxText && same + kMaxOutputUnits <= kMaxRenderedUnits) {
+    // The usual case: eight units at once, a few wide moves instead of a loop;
+    // the terminators end them where the typed units do.
+    uint16_t units[kMaxOutputUnits];
+    __builtin_memcpy(units, Rendered + same, sizeof units);
+    __builtin_memcpy(output, units, sizeof units);
+    __builtin_memcpy(context + kept, units, sizeof units);
+    output[typed] = 0;
+    context[kept + typed] = 0;
+  } else if (kept + typed <= kContextMaxText) {
     for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
     output[typed] = 0;
     context[kept + typed] = 0;
