@@ -882,8 +882,9 @@ uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
                           : IsSpaceAfterShad(Tokens, token) ? kLonePieces.space_after_shad
                                                             : kLonePieces.rows[row];
   uint32_t units = lone.length;
-  if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {  // all three at once, unused ones too
-    for (uint32_t i = 0; i < kEwtsTextUnits; ++i) Rendered[first_unit + i] = lone.units[i];
+  if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {
+    // All three at once, unused ones too; a constant size: two moves, no call.
+    __builtin_memcpy(Rendered + first_unit, lone.units, sizeof lone.units);
   } else {  // the conversion is cut at its capacity
     if (units > kMaxRenderedUnits - first_unit) units = kMaxRenderedUnits - first_unit;
     for (uint32_t i = 0; i < units; ++i) Rendered[first_unit + i] = lone.units[i];
