@@ -837,7 +837,16 @@ void DropSettled(uint32_t cut) {
   *count = ShownCount - same;
   ShownCount = same + typed;
   const uint32_t kept = length - *count;
-  if (kept + typed <= kContextMaxText) {
+  if (kept + kMaxOutputUnits <= kContextMaxText && same + kMaxOutputUnits <= kMaxRenderedUnits) {
+    // The usual case: eight units at once, a few wide moves instead of a loop;
+    // the terminators end them where the typed units do.
+    uint16_t units[kMaxOutputUnits];
+    __builtin_memcpy(units, Rendered + same, sizeof units);
+    __builtin_memcpy(output, units, sizeof units);
+    __builtin_memcpy(context + kept, units, sizeof units);
+    output[typed] = 0;
+    context[kept + typed] = 0;
+  } else if (kept + typed <= kContextMaxText) {
     for (uint32_t i = 0; i < typed; ++i) context[kept + i] = output[i] = Rendered[same + i];
     output[typed] = 0;
     context[kept + typed] = 0;
@@ -873,8 +882,9 @@ uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
                           : IsSpaceAfterShad(Tokens, token) ? kLonePieces.space_after_shad
                                                             : kLonePieces.rows[row];
   uint32_t units = lone.length;
-  if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {  // all three at once, unused ones too
-    for (uint32_t i = 0; i < kEwtsTextUnits; ++i) Rendered[first_unit + i] = lone.units[i];
+  if (first_unit + kEwtsTextUnits <= kMaxRenderedUnits) {
+    // All three at once, unused ones too; a constant size: two moves, no call.
+    __builtin_memcpy(Rendered + first_unit, lone.units, sizeof lone.units);
   } else {  // the conversion is cut at its capacity
     if (units > kMaxRenderedUnits - first_unit) units = kMaxRenderedUnits - first_unit;
     for (uint32_t i = 0; i < units; ++i) Rendered[first_unit + i] = lone.units[i];
