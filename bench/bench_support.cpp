@@ -12,11 +12,7 @@ std::vector<KeyStroke> KeyStrokesFor(std::string_view text) {
   std::vector<KeyStroke> keys;
   keys.reserve(text.size());
   for (char c : text) {
-    if (c == '\t') {
-      keys.push_back(KeyStroke{' ', kScanSpace, true});
-      continue;
-    }
-    const std::optional<KeyStroke> key = KeyForCharacter(static_cast<unsigned char>(c));
+    const std::optional<KeyStroke> key = KeyForStreamCharacter(c);
     if (!key) {
       std::fprintf(stderr, "no key types the character 0x%02X\n", static_cast<unsigned char>(c));
       std::exit(1);

@@ -32,7 +32,7 @@ inline constexpr char kExpectedProse[] =
     "མདོ་སྔགས་ཀྱི་བསྟན་པ་ནི་བོད་ཀྱི་རིག་གནས་ཀྱི་སྙིང་པོ་ཡིན། དགོན་པ་རྣམས་སུ་གྲྭ་པ་མང་པོ་ཡིས་ཆོས་སློབ། བླ་མ་རྣམས་ཀྱིས་མི་རྣམས་ལ་སྙིང་རྗེ་དང་བྱམས་པའི་སྐོར་བཤད། བོད་ཀྱི་མི་རྣམས་ནི་ངོ་ཚ་ཤེས་པ་དང་འཇམ་པོ་ཡིན། ལོ་གསར་གྱི་དུས་སུ་མི་རྣམས་ཀྱིས་གོས་གསར་གྱོན་ནས་གནས་མཆོད་ལ་འགྲོ། ཁྱིམ་ཚང་རེ་རེ་བཞིན་དུ་ཁ་ཟས་དང་མཆོད་པ་སྒྲིག། ཕྲུ་གུ་རྣམས་ཀྱིས་རྩེད་མོ་རྩེ། རྒན་པོ་རྣམས་ཀྱིས་གཏམ་རྒྱུད་བཤད། དེ་ལྟར་བོད་ཀྱི་མི་རྣམས་ཀྱི་འཚོ་བ་ནི་བདེ་ཞིང་སྐྱིད་པོ་ཡིན།";
 
 // TCRC direct layout, one character per key press; a tab stands for Shift with
-// the space bar (bench/bench_support.h, KeyStrokesFor).
+// the space bar (KeyForStreamCharacter in tools/typist.h).
 inline constexpr char kTcrcProse[] =
     "bod ni rag,l Kb Cen po Zig yin/\tbod k,i s C mTo l ri bo mf po yod/\tri bo de dg gi raxe mo l gfs dkr po ratg tu bZugs/\tbod k,i mi ranms ni Zif p df 'b.og p yin/\tZif p ranms k,is ns df g.o 'debs/\t'b.og p ranms k,is gyg df lug 'Xo/\tlo re re bZin dp,id k l s bon 'debs Sif saton k l lo tog sadud/\tbod k,i zs gxo bo ni raxm p df mr df j yin/\n"
     "f'i P m gNis k,is f l yi ge s<ob tu bcug/\tf'i A m ni Ses rb cn Zig red/\tKof gis Nin re bZin dpe C k<og/\tf'i A P ni ls k l braxon 'g.us Cen po yod/\tKof gis f l bod k,i lo rag,us mf po bSd/\tsafon g,i dus su bod l rag,l po satobs Cen mf po b,on/\trag,l po s.of bxn sagm pos yi ge gsr du bzos/\tde ns bod k,i yig C df Cos k,i dpe C mf po bsag,ur/\td lat bod k,i sakd yig ni mi mf po yis s<ob bZin yod/\n"

@@ -38,6 +38,11 @@ std::optional<KeyStroke> KeyForCharacter(char32_t c) {
   return std::nullopt;
 }
 
+std::optional<KeyStroke> KeyForStreamCharacter(char c) {
+  if (c == '\t') return KeyStroke{' ', kScanSpace, true};
+  return KeyForCharacter(static_cast<unsigned char>(c));
+}
+
 void EditorHost::SendText(uint32_t count, const uint16_t* units) {
   ++send_calls;
   last_count = count;

@@ -35,6 +35,10 @@ uint32_t UsVirtualKey(uint32_t scan);
 // key. Empty when no key types c.
 std::optional<KeyStroke> KeyForCharacter(char32_t c);
 
+// The key press of one character of a typing stream (bench/typing_streams.h):
+// as KeyForCharacter, but a tab stands for Shift with the space bar.
+std::optional<KeyStroke> KeyForStreamCharacter(char c);
+
 // The host of models, tests and benchmarks: the settings and the busy flag are
 // plain fields instead of shared memory, and the mode switch and the key-up
 // replacement do nothing unless a host says otherwise.

@@ -602,10 +602,7 @@ std::vector<SoakKey> Soak::NextProse(size_t count) {
   while (keys.size() < count) {
     const char c = layout.prose[prose_at_[layout_]];
     prose_at_[layout_] = (prose_at_[layout_] + 1) % length;
-    // The prose streams write Shift+Space (TCRC's space after a shad) as a tab.
-    std::optional<KeyStroke> stroke =
-        KeyForCharacter(static_cast<unsigned char>(c == '\t' ? ' ' : c));
-    if (stroke && c == '\t') stroke->shift = true;
+    const std::optional<KeyStroke> stroke = KeyForStreamCharacter(c);
     if (stroke) keys.push_back({*stroke, c, layout.kbd_type, bypass_});
   }
   return keys;
