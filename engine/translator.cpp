@@ -6,6 +6,7 @@
 #include "engine/acip.h"
 #include "engine/ewts.h"
 #include "engine/jola.h"
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "engine/tcrc.h"
 #include "engine/undo.h"
@@ -56,9 +57,9 @@ constexpr uint64_t HistoryKeepingMask() {
 
 // Each keyboard type, by KbdType: its composer with ASCII digits and with the
 // Tibetan digits setting on (EWTS and TCRC type Tibetan digits either way),
-// and whether it stands for the Latin letters on the keys (the
-// transliterations) rather than for their positions. A type without a row
-// types JOLA.
+// and whether it stands for the Latin letters on the keys rather than for
+// their positions (FollowsLetters, which the manager's chart reads too). A
+// type without a row types JOLA.
 struct KeyboardType {
   Composer* compose;
   Composer* compose_tibetan_digits;
@@ -66,10 +67,10 @@ struct KeyboardType {
 };
 
 constexpr KeyboardType kKeyboardTypes[] = {
-    {ConvertToJola, ConvertToJolaTibetanDigits, false},  // 0 JOLA
-    {ConvertToAcip, ConvertToAcipTibetanDigits, true},   // 1 ACIP
-    {ConvertToEwts, ConvertToEwts, true},                // 2 EWTS
-    {ConvertToTcrc, ConvertToTcrc, false},               // 3 TCRC
+    {ConvertToJola, ConvertToJolaTibetanDigits, FollowsLetters(0)},  // 0 JOLA
+    {ConvertToAcip, ConvertToAcipTibetanDigits, FollowsLetters(1)},  // 1 ACIP
+    {ConvertToEwts, ConvertToEwts, FollowsLetters(2)},               // 2 EWTS
+    {ConvertToTcrc, ConvertToTcrc, FollowsLetters(3)},               // 3 TCRC
 };
 
 [[gnu::always_inline]] inline const KeyboardType& KeyboardTypeOf(

@@ -1,5 +1,6 @@
 #include "manager/keyboard_text.h"
 
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 
 namespace {
@@ -160,7 +161,7 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
   }
   // The transliterations stand for the letters on the keys, the others for
   // the keys' places, as the hook library's translator takes them.
-  const bool follows_letters = kbd_type == 1 || kbd_type == 2;
+  const bool follows_letters = varnex::FollowsLetters(kbd_type);
   // The setting changes only JOLA's and ACIP's digits, as the hook types them.
   const bool tibetan_digit_labels = tibetan_digits != 0 && kbd_type <= 1;
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
