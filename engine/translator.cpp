@@ -155,11 +155,15 @@ constexpr uint32_t LockKeysVaryingBits() {
   return bits & ~LockKeysCommonBits();
 }
 
-[[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
-  // Nearly every key is none of the three lock keys: one mask test rejects
-  // it before the selector is looked at (only eight keys pass it).
+// Nearly every key is none of the three lock keys: one mask test rejects it
+// before the selector is looked at (only eight keys pass it).
+[[gnu::always_inline]] inline bool MayBeLockKey(uint32_t virtual_key) {
   static_assert(LockKeysVaryingBits() == 0x85 && LockKeysCommonBits() == 0x10);
-  if ((virtual_key & ~LockKeysVaryingBits()) != LockKeysCommonBits()) return false;
+  return (virtual_key & ~LockKeysVaryingBits()) == LockKeysCommonBits();
+}
+
+[[gnu::always_inline]] inline bool IsSelectedLockKey(uint32_t virtual_key, int32_t selector) {
+  if (!MayBeLockKey(virtual_key)) return false;
   const uint32_t lock_key = LockKeyOf(selector);
   return lock_key != 0 && virtual_key == lock_key;
 }
@@ -224,11 +228,10 @@ static_assert(kOutputBufferUnits == 9);
   output[8] = 0;
 }
 
-// A translated key, packed (PackedKey). Out of line, with only
-// the key, the composer and the host to keep, so that the path before it
-// needs no frame of its own. The history's copy, when due, is taken before
-// the output is set up (PrepareUndoFor).
-[[gnu::noinline]] HookVerdict TypeKey(uint32_t key, Composer* compose, TranslatorHost& host) {
+// A translated key, packed (PackedKey). The history's copy, when due, is
+// taken before the output is set up (PrepareUndoFor).
+[[gnu::always_inline]] inline HookVerdict TypeKey(uint32_t key, Composer* compose,
+                                                  TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
   if (!host.TrySetBusy()) return HookVerdict::EndChain;
@@ -272,26 +275,6 @@ static_assert(kOutputBufferUnits == 9);
   return HookVerdict::PassOn;
 }
 
-[[gnu::always_inline]] inline HookVerdict TranslateKeyDown(const KeyEvent& event,
-                                                           TranslatorSettings settings,
-                                                           TranslatorHost& host) {
-  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-    return SwitchMode(settings.bypass == 0, host);
-  }
-  // One test for the four reasons not to translate; the target is told apart
-  // only then: a menu or button takes the key whether Tibetan input is on or
-  // off.
-  if ((NoTextReasons(event) | static_cast<uint32_t>(settings.bypass)) != 0) {
-    if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
-    return PassKey(event, host);
-  }
-  const KeyboardType& type = KeyboardTypeOf(settings);
-  const ComposerKey key = ComposerKeyOf(event, type);
-  if (!IsTranslatableKey(key)) return PassKey(event, host);
-  return TypeKey(PackedKey(key),
-                 settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose, host);
-}
-
 }  // namespace
 
 uint32_t ActivationVirtualKey(int32_t selector) {
@@ -309,19 +292,76 @@ void ResetSyllableContext() {
 
 namespace {
 
-// The two key paths read the settings, which only keys need. They stay out of
-// line so that TranslateKeyEvent, which every message of every GUI thread
-// passes, needs no stack frame.
+// A key-down that goes to text while Tibetan input is on, which is no lock key
+// and, unless its letter is another key's, one that the composers type: what
+// is left to decide needs the settings. Tibetan input may have been switched
+// off since, by another thread.
+[[gnu::noinline]] HookVerdict TypeKeyDown(const KeyEvent& event, TranslatorHost& host) {
+  const TranslatorSettings settings = host.ReadSettings();
+  if (settings.bypass != 0) return PassKey(event, host);
+  const KeyboardType& type = KeyboardTypeOf(settings);
+  const ComposerKey key = ComposerKeyOf(event, type);
+  if (!IsTranslatableKey(key)) return PassKey(event, host);
+  return TypeKey(PackedKey(key),
+                 settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose, host);
+}
+
+// A key-down that is no lock key. Decides without the settings what they
+// would not change: a key that is no text, any key while Tibetan input is off
+// (English typing) and a key that no composer types is not translated
+// whatever the keyboard type. So these keys call nothing, and the typed ones
+// have a single frame. One test for the three reasons of no text; the target
+// is told apart only then: a menu or button takes the key whether Tibetan
+// input is on or off.
+[[gnu::always_inline]] inline HookVerdict TranslateOtherKeyDown(const KeyEvent& event,
+                                                                TranslatorHost& host) {
+  if (NoTextReasons(event) != 0) {
+    if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
+    return PassKey(event, host);
+  }
+  if (!host.TibetanInputOn()) return PassKey(event, host);
+  // The keyboard type matters only for a key whose letter is another key's.
+  if (event.letter_scan_code == KeyEvent::kSameKey &&
+      !IsTranslatableKey({event.scan_code, event.shift_down})) {
+    return PassKey(event, host);
+  }
+  return TypeKeyDown(event, host);
+}
+
+// A key-down that may be the activation key (Shift and Control pass the mask
+// test too).
+[[gnu::noinline]] HookVerdict TranslateLockKeyDown(const KeyEvent& event, TranslatorHost& host) {
+  const TranslatorSettings settings = host.ReadSettings();
+  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
+    return SwitchMode(settings.bypass == 0, host);
+  }
+  return TranslateOtherKeyDown(event, host);
+}
+
+// Out of line so that TranslateKeyEvent, which every message of every GUI
+// thread passes, needs no stack frame.
 [[gnu::noinline]] HookVerdict TranslateKeyDownEvent(const KeyEvent& event, TranslatorHost& host) {
-  return TranslateKeyDown(event, host.ReadSettings(), host);
+  if (MayBeLockKey(event.virtual_key)) return TranslateLockKeyDown(event, host);
+  return TranslateOtherKeyDown(event, host);
 }
 
 [[gnu::noinline]] HookVerdict TranslateClick(const KeyEvent&, TranslatorHost& host) {
   return EndSyllable(host);
 }
 
-[[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
+[[gnu::noinline]] HookVerdict TranslateKeyUpWithSettings(const KeyEvent& event,
+                                                         TranslatorHost& host) {
   if (!IsTranslatable(event, host.ReadSettings())) return HookVerdict::PassOn;
+  host.ReplaceKeyUp();
+  return HookVerdict::EndChain;
+}
+
+// As for the key-down: only a key whose letter is another key's needs the
+// keyboard type.
+[[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
+  if (NoTextReasons(event) != 0 || !host.TibetanInputOn()) return HookVerdict::PassOn;
+  if (event.letter_scan_code != KeyEvent::kSameKey) return TranslateKeyUpWithSettings(event, host);
+  if (!IsTranslatableKey({event.scan_code, event.shift_down})) return HookVerdict::PassOn;
   host.ReplaceKeyUp();
   return HookVerdict::EndChain;
 }

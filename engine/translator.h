@@ -48,6 +48,10 @@ enum class HookVerdict : uint8_t { PassOn, EndChain };
 class TranslatorHost {
  public:
   virtual TranslatorSettings ReadSettings() = 0;
+  // The bypass setting of ReadSettings, read without a call: every key going
+  // down or up asks it first, and English typing then needs nothing more of
+  // the host.
+  bool TibetanInputOn() const { return *bypass_ == 0; }
   virtual bool IsBusy() = 0;
   virtual void SetBusy(bool busy) = 0;
   // Sets the busy flag unless it is set; false when it was. Hosts whose flag
@@ -68,7 +72,16 @@ class TranslatorHost {
   virtual void ReplaceKeyUp() = 0;
 
  protected:
+  // bypass: where the host keeps the value that ReadSettings returns as
+  // bypass, for as long as the host lives.
+  explicit TranslatorHost(const int32_t* bypass) : bypass_(bypass) {}
+  // A copy would read the original's setting.
+  TranslatorHost(const TranslatorHost&) = delete;
+  TranslatorHost& operator=(const TranslatorHost&) = delete;
   ~TranslatorHost() = default;
+
+ private:
+  const int32_t* bypass_;
 };
 
 // The current syllable as typed into the focused window since the last reset;

@@ -337,7 +337,8 @@ void ClearBusyFlag() {
 // that the application is retrieving.
 class HookCall final : public TranslatorHost {
  public:
-  HookCall(MSG* message, const KeyPlace& place) : message_(message), place_(place) {}
+  HookCall(MSG* message, const KeyPlace& place)
+      : TranslatorHost(&SharedState.bypass), message_(message), place_(place) {}
 
   TranslatorSettings ReadSettings() override {
     return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key,

@@ -47,6 +47,8 @@ class ModelHost : public TranslatorHost {
   TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
   bool busy = false;
 
+  ModelHost() : TranslatorHost(&settings.bypass) {}
+
   TranslatorSettings ReadSettings() override { return settings; }
   bool IsBusy() override { return busy; }
   void SetBusy(bool value) override { busy = value; }
