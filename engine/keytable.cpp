@@ -102,6 +102,21 @@ constexpr uint64_t KeysWithEnglishOf(bool shifted) {
 
 const uint64_t KeysWithEnglish[2] = {KeysWithEnglishOf(false), KeysWithEnglishOf(true)};
 
+namespace {
+
+constexpr KeyAsciiTable MakeKeyAscii() {
+  KeyAsciiTable ascii{};
+  for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+    ascii.rows[0][scan] = KeyTable[scan].english;
+    ascii.rows[1][scan] = KeyTable[scan].shifted_english;
+  }
+  return ascii;
+}
+
+}  // namespace
+
+constexpr KeyAsciiTable KeyAscii = MakeKeyAscii();
+
 int LookupKeyText(int32_t shift, uint32_t scan, uint16_t* destination) {
   if (scan >= kKeyTableRows) {  // beyond the table: like a row without a key
     destination[0] = 0;

@@ -19,13 +19,20 @@ struct KeyTableRow {
 
 extern const KeyTableRow KeyTable[kKeyTableRows];
 
+// The English characters of KeyTable alone, unshifted (rows[0]) and shifted
+// (rows[1]), in rows of 64 so that the index needs no multiplication.
+struct KeyAsciiTable {
+  char rows[2][64];
+};
+static_assert(kKeyTableRows <= 64);
+extern const KeyAsciiTable KeyAscii;
+
 // The English character of the key, or 0 for rows without a key and for scan
-// codes beyond the table (the comparison is unsigned). Inline: the translator
-// asks it for every key going down and up.
+// codes beyond the table (the comparison is unsigned). Inline: the
+// transliterating composers ask it for every key.
 inline char KeyToAscii(int32_t shift, uint32_t scan) {
   if (scan >= kKeyTableRows) return 0;
-  const KeyTableRow& row = KeyTable[scan];
-  return shift != 0 ? row.shifted_english : row.english;
+  return KeyAscii.rows[shift != 0 ? 1 : 0][scan];
 }
 
 // Which keys have an English character, as bits by scan code, unshifted

@@ -300,8 +300,11 @@ namespace {
   const TranslatorSettings settings = host.ReadSettings();
   if (settings.bypass != 0) return PassKey(event, host);
   const KeyboardType& type = KeyboardTypeOf(settings);
-  const ComposerKey key = ComposerKeyOf(event, type);
-  if (!IsTranslatableKey(key)) return PassKey(event, host);
+  ComposerKey key{event.scan_code, event.shift_down};  // tested by the caller
+  if (event.letter_scan_code != KeyEvent::kSameKey) {
+    key = ComposerKeyOf(event, type);
+    if (!IsTranslatableKey(key)) return PassKey(event, host);
+  }
   return TypeKey(PackedKey(key),
                  settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose, host);
 }
