@@ -1,5 +1,7 @@
 #include "engine/ewts.h"
 
+#include <type_traits>
+
 #include "engine/context.h"
 #include "engine/keytable.h"
 #include "engine/state_copy.h"
@@ -535,6 +537,47 @@ constexpr bool IsConsonantThenVowel(const Token* tokens) {
   return length;
 }
 
+// Each row's text and subjoined text as the conversion copies them: all
+// kEwtsTextUnits units at once, unused ones too (a constant size: one or two
+// moves, no loop), with the length from here.
+struct RowText {
+  uint16_t units[kEwtsTextUnits];
+  uint8_t length;
+};
+struct RowTexts {
+  RowText text[kEwtsRows];
+  RowText subjoined[kEwtsRows];
+};
+
+constexpr RowText RowTextOf(const uint16_t* text) {
+  RowText row{};
+  for (uint32_t i = 0; i < kEwtsTextUnits; ++i) row.units[i] = text[i];
+  row.length = static_cast<uint8_t>(AppendText(text, row.units, 0));
+  return row;
+}
+
+constexpr RowTexts MakeRowTexts() {
+  RowTexts texts{};
+  for (uint32_t row = 0; row < kEwtsRows; ++row) {
+    texts.text[row] = RowTextOf(EwtsTable[row].text);
+    texts.subjoined[row] = RowTextOf(EwtsTable[row].subjoined);
+  }
+  return texts;
+}
+constexpr RowTexts kRowTexts = MakeRowTexts();
+
+// AppendText into units that have room for kEwtsTextUnits units at length:
+// what lies past the new length there is not part of the text.
+[[gnu::always_inline]] constexpr uint32_t AppendRowText(const RowText& text, uint16_t* units,
+                                                        uint32_t length) {
+  if (std::is_constant_evaluated()) {
+    for (uint32_t i = 0; i < kEwtsTextUnits; ++i) units[length + i] = text.units[i];
+  } else {
+    __builtin_memcpy(units + length, text.units, sizeof text.units);
+  }
+  return length + text.length;
+}
+
 constexpr bool ConsonantThenVowelIsTheirTexts() {
   for (uint32_t consonant = 0; consonant < kEwtsRows; ++consonant) {
     for (uint32_t vowel = 0; vowel < kEwtsRows; ++vowel) {
@@ -624,9 +667,9 @@ constexpr bool IsStackOfTwoThenVowel(const Token* tokens) {
 
 constexpr uint32_t AppendStackOfTwoThenVowel(const Token* tokens, uint16_t* units,
                                              uint32_t length) {
-  length = AppendText(EwtsTable[tokens[0].row].text, units, length);
-  length = AppendText(EwtsTable[tokens[1].row].subjoined, units, length);
-  return AppendText(EwtsTable[tokens[2].row].text, units, length);
+  length = AppendRowText(kRowTexts.text[tokens[0].row], units, length);
+  length = AppendRowText(kRowTexts.subjoined[tokens[1].row], units, length);
+  return AppendRowText(kRowTexts.text[tokens[2].row], units, length);
 }
 
 constexpr bool StackOfTwoThenVowelIsTheirTexts() {
@@ -910,8 +953,8 @@ uint32_t ConvertLastTokenAlone(uint32_t first, uint32_t first_unit) {
 uint32_t ConvertConsonantThenVowel(uint32_t first, uint32_t first_unit) {
   const uint32_t token = TokenCount - 2;
   const uint32_t end =
-      AppendText(EwtsTable[Tokens[token + 1].row].text, Rendered,
-                 AppendText(EwtsTable[Tokens[token].row].text, Rendered, first_unit));
+      AppendRowText(kRowTexts.text[Tokens[token + 1].row], Rendered,
+                    AppendRowText(kRowTexts.text[Tokens[token].row], Rendered, first_unit));
   Segment& piece = Segments[first];
   piece.first_token = static_cast<uint16_t>(token);
   piece.end_token = static_cast<uint16_t>(token + 2);
@@ -930,8 +973,8 @@ uint32_t ConvertConsonantPair(uint32_t first, uint32_t first_unit) {
   const uint32_t token = TokenCount - 2;
   const uint8_t top = Tokens[token].row;
   const uint8_t below = Tokens[token + 1].row;
-  const uint32_t below_unit = AppendText(EwtsTable[top].text, Rendered, first_unit);
-  const uint32_t end = AppendText(EwtsTable[below].text, Rendered, below_unit);
+  const uint32_t below_unit = AppendRowText(kRowTexts.text[top], Rendered, first_unit);
+  const uint32_t end = AppendRowText(kRowTexts.text[below], Rendered, below_unit);
   Segment& top_piece = Segments[first];
   top_piece.first_token = static_cast<uint16_t>(token);
   top_piece.end_token = static_cast<uint16_t>(token + 1);

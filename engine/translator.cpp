@@ -1,5 +1,6 @@
 #include "engine/translator.h"
 
+#include <bit>
 #include <cstddef>
 #include <iterator>
 
@@ -99,14 +100,15 @@ struct ComposerKey {
   return {event.letter_scan_code, event.letter_shift};
 }
 
-// Control and the extended flag are neighbours: one load tests both.
-static_assert(offsetof(KeyEvent, extended) == offsetof(KeyEvent, control_down) + 1);
-static_assert(sizeof(bool) == 1);
-[[gnu::always_inline]] inline uint32_t ControlOrExtended(const KeyEvent& event) {
-  uint16_t both;
-  __builtin_memcpy(&both, &event.control_down, sizeof both);
-  return both;
-}
+// Shift, Control, the extended flag and the target are neighbours: one load
+// reads all four, and the three reasons of no text are the word without
+// Shift's byte.
+static_assert(offsetof(KeyEvent, control_down) == offsetof(KeyEvent, shift_down) + 1 &&
+              offsetof(KeyEvent, extended) == offsetof(KeyEvent, shift_down) + 2 &&
+              offsetof(KeyEvent, target) == offsetof(KeyEvent, shift_down) + 3);
+static_assert(sizeof(bool) == 1 && sizeof(KeyEvent::Target) == 1);
+constexpr uint32_t kShiftByteOfWord =
+    std::endian::native == std::endian::little ? 0xFF : 0xFF000000;
 
 // Whether the composer types the key; its scan code then lies below 64, which
 // the history relies on.
@@ -124,7 +126,9 @@ static_assert(sizeof(bool) == 1);
 // text.
 [[gnu::always_inline]] inline uint32_t NoTextReasons(const KeyEvent& event) {
   static_assert(static_cast<uint8_t>(KeyEvent::Target::Text) == 0);
-  return ControlOrExtended(event) | static_cast<uint32_t>(event.target);
+  uint32_t word;
+  __builtin_memcpy(&word, &event.shift_down, sizeof word);
+  return word & ~kShiftByteOfWord;
 }
 
 [[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,

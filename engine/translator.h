@@ -20,6 +20,11 @@ struct KeyEvent {
   // An extended key or a key of the numeric keypad: keypad / shares its scan
   // code with the / key, but such keys always pass unchanged.
   bool extended = false;
+  // Where the key goes when it is no text: in a menu it passes and the
+  // syllable stays; on a button, check box or radio button it passes and the
+  // syllable is reset.
+  enum class Target : uint8_t { Text, Menu, Button };
+  Target target = Target::Text;
   // The US key that types the character the user's keyboard layout gives
   // this key (its scan code and Shift), which the transliterations read; the
   // positional layouts read the physical key above. kSameKey when the two
@@ -29,11 +34,6 @@ struct KeyEvent {
   static constexpr uint32_t kNoUsKey = 0xFFFF;
   uint32_t letter_scan_code = kSameKey;
   bool letter_shift = false;
-  // Where the key goes when it is no text: in a menu it passes and the
-  // syllable stays; on a button, check box or radio button it passes and the
-  // syllable is reset.
-  enum class Target : uint8_t { Text, Menu, Button };
-  Target target = Target::Text;
 };
 
 struct TranslatorSettings {
