@@ -1104,7 +1104,9 @@ void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     if (new_token) {
       const bool ends_voweled_stacks =
           next.row != kNoRow && EwtsTable[next.row].kind != EwtsKind::Mark;
-      while (first < SegmentCount && ends_voweled_stacks && Segments[first].vowel_last) ++first;
+      if (ends_voweled_stacks) {
+        while (first < SegmentCount && Segments[first].vowel_last) ++first;
+      }
     } else if (first < SegmentCount && Segments[first].vowel_last &&
                Segments[first].end_token == changed && Segments[first].last_examined == changed &&
                CannotJoin(Segments[first], next)) {
