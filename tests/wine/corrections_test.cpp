@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/wine/driver.h"
 #include "tests/wine/helper_driver.h"
@@ -37,6 +40,50 @@ constexpr char kClick = '@';
 std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
+
+// The recording target keeping its text by one of its editor rules, typed
+// into as notepad and WordPad are. It has no caret: a click changes nothing
+// in its text, as a click below the text changes nothing in notepad's. Its
+// text shows a line break as "\n" and an inserted control character as
+// itself or, by the Scintilla rule, as its visible stand-in, so it must equal
+// the model's text as it stands.
+template <EditorRule kRule>
+struct ModelledEditor : RecordingTarget {
+  HWND edit = nullptr;  // the window that takes the clicks: the target's own
+
+  bool Start(DWORD timeout_ms) {
+    if (!RecordingTarget::Start(timeout_ms, kRule)) return false;
+    edit = app.window;
+    return true;
+  }
+
+  // Types c into the target and into the model, and waits until the target
+  // has received the WM_CHARs that the model expects of the key; these must
+  // be the last it has recorded. The marker key of Settle would not do: a
+  // key that is not translated ends the syllable's undo history.
+  bool Type(char c, Typist& model, DWORD timeout_ms) {
+    // The end of what an earlier step posted (a key-down that erases shows
+    // before its character arrives) is counted first.
+    DrainQueued(app.window, 8);
+    std::vector<CharRecord> expected;
+    const size_t before = static_cast<size_t>(Count(2));
+    const std::optional<KeyStroke> stroke = PressInModel(model, c, &expected);
+    if (!stroke) return false;
+    PressKey({static_cast<WORD>(stroke->virtual_key), stroke->shift, false}, [] {});
+    const size_t wanted = before + expected.size();
+    WaitUntil([&] { return static_cast<size_t>(Count(2)) >= wanted; }, timeout_ms);
+    // Whatever else the key makes the target do (a key-down it acts on) came
+    // before its last character; a key that sends no character has been
+    // retrieved once the round trips are through.
+    DrainQueued(app.window, 3);
+    const std::vector<CharRecord> records = Log();
+    const std::vector<CharRecord> last(records.end() - std::min(records.size(), expected.size()),
+                                       records.end());
+    EXPECT_EQ(records.size(), wanted) << "key " << (c == '\b' ? '#' : c);
+    EXPECT_EQ(Describe(last), Describe(expected)) << "key " << (c == '\b' ? '#' : c);
+    return true;
+  }
+};
 
 class Corrections : public ::testing::Test {
  protected:
@@ -148,6 +195,33 @@ TEST_F(Corrections, NotepadGetsNoStrayAcipHalanta) {
 
 TEST_F(Corrections, WordPadGetsNoStrayAcipHalanta) {
   NoStrayHalanta<WordPad>();
+}
+
+// Editors whose window class the library cannot know, by the rules of the
+// families of real editors: the Edit control's (erasing on WM_CHAR 8), that
+// of the editors that erase on the Backspace key-down and Scintilla's.
+TEST_F(Corrections, CharErasingEditorUndoesKeysOfTheSyllable) {
+  UndoInEveryLayout<ModelledEditor<EditorRule::CharErasing>>();
+}
+
+TEST_F(Corrections, KeyErasingEditorUndoesKeysOfTheSyllable) {
+  UndoInEveryLayout<ModelledEditor<EditorRule::KeyErasing>>();
+}
+
+TEST_F(Corrections, ScintillaRuleEditorUndoesKeysOfTheSyllable) {
+  UndoInEveryLayout<ModelledEditor<EditorRule::Scintilla>>();
+}
+
+TEST_F(Corrections, CharErasingEditorGetsNoStrayAcipHalanta) {
+  NoStrayHalanta<ModelledEditor<EditorRule::CharErasing>>();
+}
+
+TEST_F(Corrections, KeyErasingEditorGetsNoStrayAcipHalanta) {
+  NoStrayHalanta<ModelledEditor<EditorRule::KeyErasing>>();
+}
+
+TEST_F(Corrections, ScintillaRuleEditorGetsNoStrayAcipHalanta) {
+  NoStrayHalanta<ModelledEditor<EditorRule::Scintilla>>();
 }
 
 }  // namespace
