@@ -128,4 +128,29 @@ TEST(KeysThatAreNoText, ButtonKeysPassAndEndTheSyllable) {
   EXPECT_TRUE(ContextText().empty());
 }
 
+// Tibetan input switched off by another thread between the translator's first
+// look at the bypass flag and its reading of all settings: the key passes,
+// untyped, as with Tibetan input off from the start.
+class SwitchedOffMeanwhileHost final : public ModelHost {
+ public:
+  int typed = 0;
+  TranslatorSettings ReadSettings() override {
+    TranslatorSettings now = settings;
+    now.bypass = 1;
+    return now;
+  }
+  void SendText(uint32_t, const uint16_t*) override { ++typed; }
+  void EraseBefore(uint32_t) override {}
+};
+
+TEST(KeysThatAreNoText, AKeyPassesWhenTibetanInputWentOffBeforeItsSettingsWereRead) {
+  ResetSyllableContext();
+  SwitchedOffMeanwhileHost host;
+  ASSERT_TRUE(host.TibetanInputOn());
+  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
+  EXPECT_EQ(host.typed, 0);
+  EXPECT_FALSE(host.busy);
+  EXPECT_TRUE(ContextText().empty());
+}
+
 }  // namespace
