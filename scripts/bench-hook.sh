@@ -20,4 +20,8 @@ exe=$build/bin/varnex-hook-overhead.exe
 [ -f "$exe" ] || { echo "no $exe: build it first" >&2; exit 1; }
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
   "$(wine --version 2>/dev/null)"
-VARNEX_WINE_ROOT=$(pwd)/$build/bench-wine scripts/wine-run.sh "$exe" "$@"
+case $build in
+  /*) root=$build/bench-wine ;;
+  *) root=$(pwd)/$build/bench-wine ;;
+esac
+VARNEX_WINE_ROOT=$root scripts/wine-run.sh "$exe" "$@"
