@@ -80,9 +80,13 @@ constexpr KeyboardType kKeyboardTypes[] = {
   return kKeyboardTypes[type < std::size(kKeyboardTypes) ? type : 0];
 }
 
-[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
-  const KeyboardType& type = KeyboardTypeOf(settings);
+[[gnu::always_inline]] inline Composer* ComposerOf(const KeyboardType& type,
+                                                   const TranslatorSettings& settings) {
   return settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose;
+}
+
+[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
+  return ComposerOf(KeyboardTypeOf(settings), settings);
 }
 
 struct ComposerKey {
@@ -129,16 +133,6 @@ constexpr uint32_t kShiftByteOfWord =
   uint32_t word;
   __builtin_memcpy(&word, &event.shift_down, sizeof word);
   return word & ~kShiftByteOfWord;
-}
-
-[[gnu::always_inline]] inline bool IsTranslatable(const KeyEvent& event,
-                                                  const TranslatorSettings& settings) {
-  if ((NoTextReasons(event) | static_cast<uint32_t>(settings.bypass)) != 0) return false;
-  // The keyboard type matters only for a key whose letter is another key's.
-  if (event.letter_scan_code == KeyEvent::kSameKey) {
-    return IsTranslatableKey({event.scan_code, event.shift_down});
-  }
-  return IsTranslatableKey(ComposerKeyOf(event, KeyboardTypeOf(settings)));
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
@@ -196,8 +190,8 @@ constexpr uint32_t LockKeysVaryingBits() {
 // back to what they were before the last key. Otherwise Backspace erases as
 // it always does, and the syllable ends.
 [[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, TranslatorHost& host) {
-  if (host.ReadSettings().bypass == 0 && !event.control_down && !event.extended &&
-      UndoPosition != 0 && host.TrySetBusy()) {
+  if (host.ReadSettings().bypass == 0 && NoTextReasons(event) == 0 && UndoPosition != 0 &&
+      host.TrySetBusy()) {
     uint16_t retype[kOutputBufferUnits] = {};
     uint32_t erase = 0;
     const bool undone = UndoLastKey(&erase, retype);
@@ -222,16 +216,6 @@ constexpr uint32_t LockKeysVaryingBits() {
   return HookVerdict::PassOn;
 }
 
-// Zeroes a composer's output buffer in three stores; `= {}` becomes a byte-wise
-// `rep stos` at -Os, which counts as one instruction per byte.
-static_assert(kOutputBufferUnits == 9);
-[[gnu::always_inline]] inline void ClearOutput(uint16_t* output) {
-  const uint64_t zero = 0;
-  __builtin_memcpy(output, &zero, sizeof zero);
-  __builtin_memcpy(output + 4, &zero, sizeof zero);
-  output[8] = 0;
-}
-
 // A translated key, packed (PackedKey). The history's copy, when due, is
 // taken before the output is set up (PrepareUndoFor).
 [[gnu::always_inline]] inline HookVerdict TypeKey(uint32_t key, Composer* compose,
@@ -243,9 +227,8 @@ static_assert(kOutputBufferUnits == 9);
   PrepareUndoFor(compose);
   RecordUndoKey(key);
   uint16_t output[kOutputBufferUnits];
-  ClearOutput(output);
-  uint32_t count = 0;
-  compose((key & 0x80) != 0 ? 1 : 0, key & 0x7F, SyllableContext, output, &count);
+  uint32_t count;
+  ComposePackedKey(compose, key, output, &count);
   host.SendText(count, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
@@ -309,8 +292,7 @@ namespace {
     key = ComposerKeyOf(event, type);
     if (!IsTranslatableKey(key)) return PassKey(event, host);
   }
-  return TypeKey(PackedKey(key),
-                 settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose, host);
+  return TypeKey(PackedKey(key), ComposerOf(type, settings), host);
 }
 
 // A key-down that is no lock key. Decides without the settings what they
@@ -356,9 +338,13 @@ namespace {
   return EndSyllable(host);
 }
 
+// A key-up of a key whose letter is another key's, going to text.
 [[gnu::noinline]] HookVerdict TranslateKeyUpWithSettings(const KeyEvent& event,
                                                          TranslatorHost& host) {
-  if (!IsTranslatable(event, host.ReadSettings())) return HookVerdict::PassOn;
+  const TranslatorSettings settings = host.ReadSettings();
+  if (settings.bypass != 0 || !IsTranslatableKey(ComposerKeyOf(event, KeyboardTypeOf(settings)))) {
+    return HookVerdict::PassOn;
+  }
   host.ReplaceKeyUp();
   return HookVerdict::EndChain;
 }

@@ -71,10 +71,7 @@ UndoCheckpoint& CheckpointFor(uint32_t position) {
 }
 
 void RunKey(Composer* compose, UndoKey undo_key, uint16_t* output, uint32_t* count) {
-  const auto key = static_cast<uint8_t>(undo_key);
-  for (uint32_t i = 0; i < kOutputBufferUnits; ++i) output[i] = 0;
-  *count = 0;
-  compose((key & 0x80) != 0 ? 1 : 0, key & 0x7F, SyllableContext, output, count);
+  ComposePackedKey(compose, static_cast<uint8_t>(undo_key), output, count);
 }
 
 // Puts the copy back and types the keys from its position up to end again,

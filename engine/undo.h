@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/translator.h"
 
 namespace varnex {
 
@@ -65,6 +66,27 @@ void TakeUndoCheckpoint(Composer* compose);
   const uint32_t position = UndoPosition;
   UndoKeys[position & (kUndoRingKeys - 1)] = static_cast<UndoKey>(key);
   UndoPosition = position + 1;
+}
+
+// Zeroes a composer's output buffer in three stores; `= {}` becomes a byte-wise
+// `rep stos` at -Os, which counts as one instruction per byte.
+static_assert(kOutputBufferUnits == 9);
+[[gnu::always_inline]] inline void ClearOutput(uint16_t* output) {
+  const uint64_t zero = 0;
+  __builtin_memcpy(output, &zero, sizeof zero);
+  __builtin_memcpy(output + 4, &zero, sizeof zero);
+  output[8] = 0;
+}
+
+// Runs compose for a key stored as the history stores it (scan code |
+// Shift << 7) on the syllable context, with a cleared output buffer (a
+// kOutputBufferUnits buffer) and count: the call of every translated key and
+// of every key typed again off screen.
+[[gnu::always_inline]] inline void ComposePackedKey(Composer* compose, uint32_t key,
+                                                    uint16_t* output, uint32_t* count) {
+  ClearOutput(output);
+  *count = 0;
+  compose((key & 0x80) != 0 ? 1 : 0, key & 0x7F, SyllableContext, output, count);
 }
 
 // Undoes the last recorded key: the composing state becomes what it was

@@ -39,15 +39,15 @@ std::optional<KeyStroke> KeyForCharacter(char32_t c);
 // as KeyForCharacter, but a tab stands for Shift with the space bar.
 std::optional<KeyStroke> KeyForStreamCharacter(char c);
 
-// The host of models, tests and benchmarks: the settings and the busy flag are
-// plain fields instead of shared memory, and the mode switch and the key-up
-// replacement do nothing unless a host says otherwise.
 // The settings of a model host, in a base of their own: they exist before the
 // TranslatorHost base is given the address of their bypass flag.
 struct ModelSettings {
   TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
 };
 
+// The host of models, tests and benchmarks: the settings and the busy flag are
+// plain fields instead of shared memory, and the mode switch and the key-up
+// replacement do nothing unless a host says otherwise.
 class ModelHost : public ModelSettings, public TranslatorHost {
  public:
   bool busy = false;
