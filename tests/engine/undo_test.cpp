@@ -34,6 +34,17 @@ struct Case {
   const char* context;  // the syllable afterwards
 };
 
+// Types each case's keys into a fresh editor model and checks its text and
+// the syllable afterwards.
+template <size_t N>
+void ExpectCases(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kbd_type) + " \"" + c.keys + "\"");
+    EXPECT_EQ(Typed(c.kbd_type, c.keys), c.text);
+    EXPECT_EQ(Hex(ContextText()), c.context);
+  }
+}
+
 TEST(UndoTest, BackspaceUndoesTheLastKeyOfTheSyllable) {
   const Case cases[] = {
       // JOLA: the aspirate goes, the halanta waits again, and stacks the k.
@@ -61,11 +72,7 @@ TEST(UndoTest, BackspaceUndoesTheLastKeyOfTheSyllable) {
       {kAcip, "ka\ng\b\b", "0F40", ""},
       {kEwts, "ka\nk\b\b", "0F40", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.kbd_type) + " \"" + c.keys + "\"");
-    EXPECT_EQ(Typed(c.kbd_type, c.keys), c.text);
-    EXPECT_EQ(Hex(ContextText()), c.context);
-  }
+  ExpectCases(cases);
 }
 
 // Each undo returns exactly the screen before the key it undoes, as far back
@@ -136,11 +143,7 @@ TEST(ProvisionalMarkTest, EndingASyllableErasesOnlyPendingMarks) {
       // Backspace erases the halanta itself when there is no key to undo.
       {kAcip, "ka\b\b\b", "", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.kbd_type) + " \"" + c.keys + "\"");
-    EXPECT_EQ(Typed(c.kbd_type, c.keys), c.text);
-    EXPECT_EQ(Hex(ContextText()), c.context);
-  }
+  ExpectCases(cases);
 }
 
 TEST(ProvisionalMarkTest, ArrowsClicksAndSwitchingOffEraseTheOpenHalanta) {

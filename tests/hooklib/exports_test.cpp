@@ -22,17 +22,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr LPARAM kBackspaceData = 0xE0001;
-constexpr LPARAM kErasureDownData = kBackspaceData | (LPARAM{1} << 25);
-
-RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
-  return {WM_CHAR, unit, data};
-}
-// The three messages of one of the hook's Backspace presses (the loop here
-// calls no TranslateMessage, so no echo follows).
-const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
-const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
-const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureDownData | LPARAM{0xC0000000}};
 RetrievedMessage KeyDown(UINT vk) {
   return {WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16)};
 }
@@ -40,8 +29,6 @@ RetrievedMessage KeyUp(UINT vk) {
   return {WM_KEYUP, vk,
           static_cast<LPARAM>(1 | (MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | 0xC0000000u)};
 }
-
-const RetrievedMessage kNull{WM_NULL, 0, 0};
 
 // One key press; the messages retrieved for its key-down. The key-up of a key
 // that passed passes too; that of a translated key becomes WM_NULL.

@@ -23,6 +23,20 @@ struct RetrievedMessage {
 };
 void PrintTo(const RetrievedMessage& m, std::ostream* os);
 
+// What the hook sends, spelled out here rather than taken from the library:
+// a typed unit, and the three messages of one of its Backspace presses (bits
+// 25 and 26 mark them; a loop that calls no TranslateMessage sees no echo).
+inline constexpr LPARAM kBackspaceData = 0xE0001;
+inline constexpr LPARAM kErasureDownData = kBackspaceData | (LPARAM{1} << 25);
+inline constexpr LPARAM kErasureUpData = kErasureDownData | LPARAM{0xC0000000};
+inline RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
+  return {WM_CHAR, unit, data};
+}
+inline const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
+inline const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
+inline const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureUpData};
+inline const RetrievedMessage kNull{WM_NULL, 0, 0};
+
 // Posts a key-down (or key-up) of virtual_key to this thread's queue and
 // returns every message the thread then retrieves, in order.
 std::vector<RetrievedMessage> PostKey(UINT virtual_key, bool down);

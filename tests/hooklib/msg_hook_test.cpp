@@ -18,18 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr LPARAM kBackspaceData = 0xE0001;
-constexpr LPARAM kErasureDownData = kBackspaceData | (LPARAM{1} << 25);
-constexpr LPARAM kErasureUpData = kErasureDownData | LPARAM{0xC0000000};
-
-RetrievedMessage Char(WPARAM unit, LPARAM data = 1) {
-  return {WM_CHAR, unit, data};
-}
-const RetrievedMessage kErasureDown{WM_KEYDOWN, VK_BACK, kErasureDownData};
-const RetrievedMessage kErasureChar{WM_CHAR, 8, kBackspaceData | (LPARAM{1} << 26)};
-const RetrievedMessage kErasureUp{WM_KEYUP, VK_BACK, kErasureUpData};
-const RetrievedMessage kNull{WM_NULL, 0, 0};
-
 LPARAM KeyData(UINT vk, bool down) {
   LPARAM data = 1 | (static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16);
   if (!down) data |= static_cast<LPARAM>(0xC0000000u);

@@ -345,8 +345,9 @@ bool WordPad::Start(DWORD timeout_ms) {
   return edit != nullptr;
 }
 
-std::u16string WordPad::Text() const {
-  std::u16string raw = ReadWindowText(edit), text;
+std::u16string WithModelLineBreaks(const std::u16string& raw) {
+  std::u16string text;
+  text.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == u'\r') {
       text.push_back(u'\n');
@@ -356,6 +357,10 @@ std::u16string WordPad::Text() const {
     }
   }
   return text;
+}
+
+std::u16string WordPad::Text() const {
+  return WithModelLineBreaks(ReadWindowText(edit));
 }
 
 void WordPad::Discard() const {

@@ -95,6 +95,9 @@ void AppendClick(HWND window, POINT client_point, std::vector<INPUT>* inputs);
 
 // WM_GETTEXT of any window, in any process (the system copies the text).
 std::u16string ReadWindowText(HWND window);
+// The text with the model's line breaks: notepad's "\r\n" and WordPad's
+// "\r" each become "\n".
+std::u16string WithModelLineBreaks(const std::u16string& raw);
 
 // A round trip through window's thread: returns once it has handled a sent
 // message, that is, once it has come back to retrieve messages.

@@ -521,19 +521,7 @@ void Soak::EmptyWindow(App& app) {
 }
 
 std::u16string Soak::TextOf(const App& app) const {
-  const std::u16string raw = ReadWindowText(app.edit);
-  std::u16string text;
-  text.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    // Notepad's "\r\n" and WordPad's "\r" are the model's "\n".
-    if (raw[i] == u'\r') {
-      text.push_back(u'\n');
-      if (i + 1 < raw.size() && raw[i + 1] == u'\n') ++i;
-    } else {
-      text.push_back(raw[i]);
-    }
-  }
-  return text;
+  return WithModelLineBreaks(ReadWindowText(app.edit));
 }
 
 LRESULT Soak::Diagnostic(WPARAM what) const {
