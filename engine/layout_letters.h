@@ -39,21 +39,33 @@ inline uint16_t UsKeyOf(char c) {
   return kNoLetter;
 }
 
-// Fills letters from key_of_character(c) for the printable ASCII characters.
-// Characters typed with Control or Alt (AltGr) are left out: such keys
-// reach the hook with Control down and pass. Where the layout types two
+// Reads a keyboard layout for the characters first to end - 1:
+// key_of_character(c) answers as VkKeyScanEx does (virtual key in the low
+// byte, Shift 1 in the next, negative for none). Each key and Shift state
+// gets entry_of(c) for the first character it types in table, which starts
+// all empty. Characters typed with Control or Alt (AltGr) are left out: such
+// keys reach the hook with Control down and pass. Where the layout types two
 // characters with one key (it should not), the first stays.
-template <typename KeyOfCharacter>
-void BuildLayoutLetters(LayoutLetters& letters, KeyOfCharacter key_of_character) {
-  for (auto& key : letters) key[0] = key[1] = kNoLetter;
-  for (uint16_t c = 0x20; c < 0x7F; ++c) {
+template <typename Table, typename KeyOfCharacter, typename EntryOf>
+void ReadLayoutKeys(Table& table, uint16_t empty, uint16_t first, uint16_t end,
+                    KeyOfCharacter key_of_character, EntryOf entry_of) {
+  for (auto& key : table) key[0] = key[1] = empty;
+  for (uint16_t c = first; c < end; ++c) {
     const int32_t found = key_of_character(c);
     if (found < 0) continue;
     const uint32_t modifiers = (static_cast<uint32_t>(found) >> 8) & 0xFF;
     if (modifiers > 1) continue;
-    uint16_t& entry = letters[found & 0xFF][modifiers];
-    if (entry == kNoLetter) entry = UsKeyOf(static_cast<char>(c));
+    uint16_t& entry = table[found & 0xFF][modifiers];
+    if (entry == empty) entry = entry_of(c);
   }
+}
+
+// Fills letters from key_of_character(c) for the printable ASCII characters
+// (ReadLayoutKeys).
+template <typename KeyOfCharacter>
+void BuildLayoutLetters(LayoutLetters& letters, KeyOfCharacter key_of_character) {
+  ReadLayoutKeys(letters, kNoLetter, 0x20, 0x7F, key_of_character,
+                 [](uint16_t c) { return UsKeyOf(static_cast<char>(c)); });
 }
 
 }  // namespace varnex

@@ -75,15 +75,8 @@ struct ChartLetters {
 using LayoutCharacters = uint16_t[256][2];
 template <typename KeyOfCharacter>
 void BuildLayoutCharacters(LayoutCharacters& characters, KeyOfCharacter key_of_character) {
-  for (auto& key : characters) key[0] = key[1] = 0;
-  for (uint16_t c = 0xA0; c < 0x250; ++c) {
-    const int32_t found = key_of_character(c);
-    if (found < 0) continue;
-    const uint32_t modifiers = (static_cast<uint32_t>(found) >> 8) & 0xFF;
-    if (modifiers > 1) continue;
-    uint16_t& entry = characters[found & 0xFF][modifiers];
-    if (entry == 0) entry = c;
-  }
+  varnex::ReadLayoutKeys(characters, 0, 0xA0, 0x250, key_of_character,
+                         [](uint16_t c) { return c; });
 }
 
 // The chart's table from the layout letters and characters (per virtual key)
@@ -91,6 +84,23 @@ void BuildLayoutCharacters(LayoutCharacters& characters, KeyOfCharacter key_of_c
 void BuildChartLetters(const varnex::LayoutLetters& letters, const LayoutCharacters& characters,
                        const uint8_t (&virtual_key_of_scan)[varnex::kKeyTableRows],
                        ChartLetters& chart);
+
+// The chart's table read from a keyboard layout: key_of_character(c) as for
+// BuildLayoutLetters, virtual_key_of_scan(scan) the layout's virtual key of a
+// scan code (0 for none).
+template <typename KeyOfCharacter, typename VirtualKeyOfScan>
+void ReadChartLettersOf(KeyOfCharacter key_of_character, VirtualKeyOfScan virtual_key_of_scan,
+                        ChartLetters& chart) {
+  varnex::LayoutLetters letters;
+  varnex::BuildLayoutLetters(letters, key_of_character);
+  LayoutCharacters characters;
+  BuildLayoutCharacters(characters, key_of_character);
+  uint8_t virtual_keys[varnex::kKeyTableRows] = {};
+  for (uint32_t scan = 1; scan < varnex::kKeyTableRows; ++scan) {
+    virtual_keys[scan] = static_cast<uint8_t>(virtual_key_of_scan(scan) & 0xFF);
+  }
+  BuildChartLetters(letters, characters, virtual_keys, chart);
+}
 
 // Writes the captions of the key buttons 1111 to 1162 for the given mode,
 // keyboard type and shift view, calling the composer once per key with a fresh

@@ -90,9 +90,10 @@ void Check(HMENU menu, UINT command, bool checked) {
   CheckMenuItem(menu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void PlaceWindow(HWND window, bool topmost) {
+// show: also shows the window; otherwise a hidden one stays hidden.
+void PlaceWindow(HWND window, bool topmost, bool show = true) {
   SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+               SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_NOACTIVATE));
   Check(GetMenu(window), IDM_ALWAYS_ON_TOP, topmost);
 }
 
@@ -121,13 +122,7 @@ void SetUp(HWND window, bool start_hidden) {
   UpdateTrayIconForMode(window, NIM_ADD);
   ListenForTaskbarCreated(window);
   SetUpChart(window);
-  if (start_hidden) {
-    SetWindowPos(window, AlwaysTop != 0 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    Check(GetMenu(window), IDM_ALWAYS_ON_TOP, AlwaysTop != 0);
-  } else {
-    PlaceWindow(window, AlwaysTop != 0);
-  }
+  PlaceWindow(window, AlwaysTop != 0, !start_hidden);
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
 }
 
@@ -248,19 +243,12 @@ void UpdateTitle(HWND window, int32_t view) {
 // rule the hook library follows in the programs that one types into.
 static void ReadChartLetters(ChartLetters& chart) {
   const HKL layout = GetKeyboardLayout(0);
-  const auto key_of_character = [layout](uint16_t c) -> int32_t {
-    return VkKeyScanExW(static_cast<wchar_t>(c), layout);
-  };
-  LayoutLetters letters;
-  BuildLayoutLetters(letters, key_of_character);
-  LayoutCharacters characters;
-  BuildLayoutCharacters(characters, key_of_character);
-  uint8_t virtual_key_of_scan[kKeyTableRows] = {};
-  for (uint32_t scan = 1; scan < kKeyTableRows; ++scan) {
-    virtual_key_of_scan[scan] =
-        static_cast<uint8_t>(MapVirtualKeyExW(scan, MAPVK_VSC_TO_VK, layout) & 0xFF);
-  }
-  BuildChartLetters(letters, characters, virtual_key_of_scan, chart);
+  ReadChartLettersOf(
+      [layout](uint16_t c) -> int32_t { return VkKeyScanExW(static_cast<wchar_t>(c), layout); },
+      [layout](uint32_t scan) -> uint32_t {
+        return MapVirtualKeyExW(scan, MAPVK_VSC_TO_VK, layout);
+      },
+      chart);
 }
 
 void UpdateKeyLabels(HWND window, int32_t view) {

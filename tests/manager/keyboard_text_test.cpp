@@ -405,17 +405,11 @@ struct FakeLayout {
   }
 
   ChartLetters Chart() const {
-    const auto key_of_character = [this](uint16_t c) { return KeyOfCharacter(c); };
-    LayoutLetters letters;
-    BuildLayoutLetters(letters, key_of_character);
-    LayoutCharacters characters;
-    BuildLayoutCharacters(characters, key_of_character);
-    uint8_t virtual_key_of_scan[kKeyTableRows] = {};
-    for (uint32_t scan = 1; scan < kKeyTableRows; ++scan) {
-      if (typed[scan][0] != 0) virtual_key_of_scan[scan] = VirtualKeyOf(scan);
-    }
     ChartLetters chart;
-    BuildChartLetters(letters, characters, virtual_key_of_scan, chart);
+    ReadChartLettersOf(
+        [this](uint16_t c) { return KeyOfCharacter(c); },
+        [this](uint32_t scan) -> uint32_t { return typed[scan][0] != 0 ? VirtualKeyOf(scan) : 0; },
+        chart);
     return chart;
   }
 };
