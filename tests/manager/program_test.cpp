@@ -56,6 +56,18 @@ HWND MakeWindow(const wchar_t* title, bool visible) {
   return window;
 }
 
+// Each test finds the Scroll Lock light off, as a fresh session has it. A
+// lock key pressed while no hooked window is in the foreground (notepad just
+// closed, no manager running) still switches the light, but no hook sees it
+// and the mode stays: so the light is set here directly, not through the
+// mode. This thread reads the light as the desktop has it: it has been
+// running since before any press.
+bool TurnScrollLockLightOff() {
+  if ((GetKeyState(VK_SCROLL) & 1) == 0) return true;
+  PressLockKey(VK_SCROLL);
+  return PumpUntil([] { return (GetKeyState(VK_SCROLL) & 1) == 0; });
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,6 +75,7 @@ class Program : public ::testing::Test {
     ASSERT_NE(LoadLibraryW(BesideThisProgram(L"Varnex.dll").c_str()), nullptr);
     ASSERT_NE(MappedSharedState(), nullptr);
     ASSERT_EQ(FindKeyboardWindow(), nullptr) << "a manager is already running";
+    ASSERT_TRUE(TurnScrollLockLightOff());
     DeleteStoredSettings();
   }
   void TearDown() override {
@@ -71,6 +84,7 @@ class Program : public ::testing::Test {
       ExitCodeWithin(varnel_, 5000);
     }
     EndProcess(&varnel_, 5000);
+    EXPECT_TRUE(TurnScrollLockLightOff());
     DeleteStoredSettings();
   }
 
@@ -300,8 +314,8 @@ TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == expected; }))
       << "ACIP gave " << testing::PrintToString(notepad.Text());
   notepad.Discard();
+  EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
   EXPECT_TRUE(notepad.Close(kTimeoutMs));
-  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
 }
 
 // The text and command of an item of Setup > Keyboard Layout in a menu bar
@@ -336,7 +350,6 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   AtExit cleanup([&] {
     notepad.Discard();
     EXPECT_TRUE(notepad.Close(kTimeoutMs));
-    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
   });
   ASSERT_TRUE(notepad.Start(kTimeoutMs));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
@@ -361,13 +374,14 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(StoredSetting(L"KbdType"), 2);
   MappedSharedState()->kbd_type = 0;
+  ASSERT_TRUE(TurnScrollLockLightOff());
   window = StartManager();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(MappedSharedState()->kbd_type, 2);
-  // The new manager's thread has not seen the light yet: it starts in
-  // English; the activation key pressed in notepad brings the Tibetan title.
+  // With the light off it starts in English; the activation key pressed in
+  // notepad brings the Tibetan title.
+  EXPECT_EQ(ByPass(), 1);
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
   EXPECT_TRUE(PumpUntil([&] { return WindowText(window) == ewts_title; })) << WindowText(window);
 }
@@ -571,7 +585,7 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
     }
     PostMessageW(window, WM_COMMAND, 40005, 0);
     EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
+    EXPECT_TRUE(TurnScrollLockLightOff());
     DeleteStoredSettings();
   }
 }
@@ -612,7 +626,6 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   AtExit cleanup([&] {
     notepad.Discard();
     EXPECT_TRUE(notepad.Close(kTimeoutMs));
-    SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
   });
   ASSERT_TRUE(notepad.Start(kTimeoutMs));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
@@ -654,12 +667,13 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 1);
   MappedSharedState()->kbd_type = 0;
   MappedSharedState()->tibetan_digits = 0;
+  ASSERT_TRUE(TurnScrollLockLightOff());
   window = StartManager();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(MappedSharedState()->kbd_type, 3);
   EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
+  EXPECT_EQ(ByPass(), 1);
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
   EXPECT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
   // Turned off again from the menu, it is stored off.
