@@ -41,6 +41,22 @@ std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
 
+// Steps as a failure message shows them: Backspace as varnex-type reads it,
+// {BS}, and Enter as {Enter}.
+std::string Readable(const std::string& steps) {
+  std::string shown;
+  for (char step : steps) {
+    if (step == '\b') {
+      shown += "{BS}";
+    } else if (step == '\n') {
+      shown += "{Enter}";
+    } else {
+      shown += step;
+    }
+  }
+  return shown;
+}
+
 // The recording target keeping its text by one of its editor rules, typed
 // into as notepad and WordPad are. It has no caret: a click changes nothing
 // in its text, as a click below the text changes nothing in notepad's. Its
@@ -138,10 +154,10 @@ class Corrections : public ::testing::Test {
       if (step == kRightArrow || step == kActivationKey || step == kClick) {
         PressSpecial(editor, model, step);
       } else {
-        EXPECT_TRUE(editor.Type(step, model, kTimeoutMs)) << step;
+        EXPECT_TRUE(editor.Type(step, model, kTimeoutMs)) << Readable(std::string(1, step));
       }
       EXPECT_EQ(Hex(editor.Text()), Hex(model.host().text))
-          << "after step " << (step == '\b' ? '#' : step) << " of " << steps;
+          << "after step " << Readable(std::string(1, step)) << " of " << Readable(steps);
     }
     PingWindow(editor.edit);
     Sleep(50);
@@ -170,7 +186,7 @@ class Corrections : public ::testing::Test {
                                     "ka k@ha"};
     for (const std::string& steps : sessions) {
       const std::u16string text = TypeSteps<Editor>(kAcip, steps);
-      EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << steps << ": " << Hex(text);
+      EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << Readable(steps) << ": " << Hex(text);
     }
   }
 
