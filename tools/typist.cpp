@@ -106,6 +106,19 @@ TraceStep Typist::Press(const KeyStroke& key, std::string label) {
   return step;
 }
 
+std::string KeyLabel(char32_t c) {
+  switch (c) {
+    case U'\n':
+      return "Enter";
+    case U'\b':
+      return "BS";
+    case U' ':
+      return "space";
+    default:
+      return std::string(1, static_cast<char>(c));
+  }
+}
+
 TraceStep Typist::PressActivationKey() {
   constexpr uint32_t kVkScrollLock = 145, kScanScrollLock = 70;
   host_.settings.activation_key = 0;
@@ -116,17 +129,7 @@ std::optional<size_t> Typist::Type(std::u32string_view text, std::vector<TraceSt
   for (size_t i = 0; i < text.size(); ++i) {
     const std::optional<KeyStroke> key = KeyForCharacter(text[i]);
     if (!key) return i;
-    std::string label;
-    if (text[i] == U'\n') {
-      label = "Enter";
-    } else if (text[i] == U'\b') {
-      label = "BS";
-    } else if (text[i] == U' ') {
-      label = "space";
-    } else {
-      label = std::string(1, static_cast<char>(text[i]));
-    }
-    TraceStep step = Press(*key, std::move(label));
+    TraceStep step = Press(*key, KeyLabel(text[i]));
     if (trace != nullptr) trace->push_back(std::move(step));
   }
   return std::nullopt;

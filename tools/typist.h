@@ -93,8 +93,12 @@ class EditorHost final : public ModelHost {
   void ReceivePlainKey(const KeyStroke& key);
 };
 
+// The name of the key that types c in traces: the character itself, or
+// "space", "Enter" or "BS" (the character 8, a Backspace press).
+std::string KeyLabel(char32_t c);
+
 struct TraceStep {
-  std::string key;          // the character, "space", "Enter" or "BS"
+  std::string key;          // KeyLabel of the key
   uint32_t backspaces = 0;  // erasures the translator asked for
   std::u16string output;
   std::u16string context;

@@ -41,18 +41,13 @@ std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
 
-// Steps as a failure message shows them: Backspace as varnex-type reads it,
-// {BS}, and Enter as {Enter}.
+// Steps as a failure message shows them: a key named in the traces by more
+// than its character in braces, as varnex-type reads Backspace ({BS}).
 std::string Readable(const std::string& steps) {
   std::string shown;
   for (char step : steps) {
-    if (step == '\b') {
-      shown += "{BS}";
-    } else if (step == '\n') {
-      shown += "{Enter}";
-    } else {
-      shown += step;
-    }
+    const std::string label = KeyLabel(static_cast<unsigned char>(step));
+    shown += label.size() > 1 ? "{" + label + "}" : label;
   }
   return shown;
 }

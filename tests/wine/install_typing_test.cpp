@@ -81,7 +81,7 @@ TEST(InstalledKeyboard, TypesTibetanIntoNotepad) {
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   // A fresh install starts with the JOLA layout and Scroll Lock.
   if (!SwitchTibetanInput(VK_SCROLL, hook.ByPass, 0, kTimeoutMs)) {
-    // Seen once in CI and never again in a few hundred runs: the two presses
+    // Seen once in CI and in none of about 140 runs since: the two presses
     // changed nothing. Say where keys went, then try once more with notepad
     // brought to the front again.
     const std::string where = WhereKeysGo(notepad);
