@@ -18,16 +18,17 @@ uint16_t SyllableContext[kContextCapacity];
 
 namespace {
 
-// Left, right and middle button, Cancel, Backspace, Tab, Enter, Space, Page Up,
-// Page Down, End, Home, the four arrows and Delete.
-constexpr uint32_t ContextResetKeys[] = {1,  2,  3,  4,  8,  9,  13, 32, 33,
-                                         34, 35, 36, 37, 38, 39, 40, 46};
-
 constexpr uint32_t kVkBackspace = 8;
+constexpr uint32_t kVkZ = 'Z';
 // Shift, Control and Alt: pressed between translated keys, they leave the
-// history alone. Every other key that is not translated may change the text
-// (Control+Z, Control+V, F5, Delete ...), so it ends the history.
+// syllable and its history alone.
 constexpr uint32_t HistoryKeepingKeys[] = {16, 17, 18};
+// Caps Lock and Insert (and Num Lock and Scroll Lock, beyond the mask) change
+// neither the text nor the caret: the syllable goes on, but its history ends.
+// Every other key that is not translated may change the text or move the
+// caret (Escape, a function key, Control or Alt with any key, Delete ...), so
+// it ends the syllable.
+constexpr uint32_t SyllableKeepingKeys[] = {20, 45};
 
 constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
@@ -35,26 +36,21 @@ constexpr uint32_t kVkCapsLock = 20;
 // The lock key of each activation-key selector, in selector order.
 constexpr uint32_t kActivationKeys[] = {kVkScrollLock, kVkNumLock, kVkCapsLock};
 
-// Every reset key is below 64, so one mask test answers for any key: this runs
-// for every non-translated key-down in every application.
-constexpr uint64_t ContextResetMask() {
-  uint64_t mask = 0;
-  for (uint32_t key : ContextResetKeys) mask |= uint64_t{1} << key;
-  return mask;
-}
-
-// Forced inline, here and below: at -Os, with which the library is built, these
-// few comparisons would otherwise cost a call on every key.
-[[gnu::always_inline]] inline bool IsContextResetKey(uint32_t virtual_key) {
-  static_assert(ContextResetMask() != 0);
-  return virtual_key < 64 && ((ContextResetMask() >> virtual_key) & 1) != 0;
-}
-
 constexpr uint64_t HistoryKeepingMask() {
   uint64_t mask = 0;
   for (uint32_t key : HistoryKeepingKeys) mask |= uint64_t{1} << key;
   return mask;
 }
+
+constexpr uint64_t SyllableKeepingMask() {
+  uint64_t mask = HistoryKeepingMask();
+  for (uint32_t key : SyllableKeepingKeys) mask |= uint64_t{1} << key;
+  return mask;
+}
+
+// The window of the current syllable (KeyEvent::window), per process like
+// the syllable.
+uintptr_t SyllableWindow = 0;
 
 // Each keyboard type, by KbdType: its composer with ASCII digits and with the
 // Tibetan digits setting on (EWTS and TCRC type Tibetan digits either way),
@@ -83,10 +79,6 @@ constexpr KeyboardType kKeyboardTypes[] = {
 [[gnu::always_inline]] inline Composer* ComposerOf(const KeyboardType& type,
                                                    const TranslatorSettings& settings) {
   return settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose;
-}
-
-[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
-  return ComposerOf(KeyboardTypeOf(settings), settings);
 }
 
 struct ComposerKey {
@@ -166,24 +158,42 @@ constexpr uint32_t LockKeysVaryingBits() {
   return lock_key != 0 && virtual_key == lock_key;
 }
 
-// The syllable ends (a reset key, a left click, Tibetan input switched off).
-// What the composer typed only as a pending choice, the open halanta of an
-// ACIP consonant say, is erased before the key or click takes effect, so the
-// text is what a settling key would have left.
-[[gnu::noinline]] HookVerdict EndSyllableAs(TranslatorSettings settings, TranslatorHost& host) {
-  const uint32_t provisional =
-      settings.bypass == 0 ? ProvisionalUnits(ComposerOf(settings), SyllableContext) : 0;
-  ResetSyllableContext();
-  if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
-  host.EraseBefore(provisional);
-  host.SetBusy(false);
-  return HookVerdict::EndChain;
+// Whether the key goes to the window of the syllable: a key whose window is
+// unknown (0) is taken to go there, as every click is.
+[[gnu::always_inline]] inline bool InSyllableWindow(const KeyEvent& event) {
+  return event.window == 0 || event.window == SyllableWindow;
 }
 
-// The rare paths below read the settings again themselves, so that the
-// common ones need not keep them.
-[[gnu::noinline]] HookVerdict EndSyllable(TranslatorHost& host) {
-  return EndSyllableAs(host.ReadSettings(), host);
+// Keys that undo typing: Control+Z, and Alt+Backspace, the Edit control's
+// older undo key. Erasing a pending mark in front of them would give them the
+// erasure to undo, which brings the mark back; they end the syllable as it
+// stands.
+[[gnu::always_inline]] inline bool UndoesTyping(const KeyEvent& event) {
+  if (event.kind == KeyEventKind::SystemKeyDown) return event.virtual_key == kVkBackspace;
+  return event.control_down && event.virtual_key == kVkZ;
+}
+
+// The syllable ends (a key or click after which the text or the caret may not
+// be what the translator typed, Tibetan input switched off). What the
+// syllable's composer typed only as a pending choice, the open halanta of an
+// ACIP consonant say, is erased in the syllable's window before the key or
+// click takes effect, so the text is what a settling key would have left.
+// Its composer, not the one the settings name now: the layout may have
+// changed since.
+[[gnu::noinline]] HookVerdict EndSyllable(const KeyEvent& event, TranslatorHost& host) {
+  if (SyllableContext[0] == 0) {
+    ClearUndoHistory();
+    return HookVerdict::PassOn;
+  }
+  const uint32_t provisional = InSyllableWindow(event) && !UndoesTyping(event)
+                                   ? ProvisionalUnits(UndoComposer, SyllableContext)
+                                   : 0;
+  ResetSyllableContext();
+  if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
+  const bool erase = host.ScreenHoldsSyllable();
+  if (erase) host.EraseBefore(provisional);
+  host.SetBusy(false);
+  return erase ? HookVerdict::EndChain : HookVerdict::PassOn;
 }
 
 // Backspace with keys of the syllable to undo: the screen and the syllable go
@@ -191,10 +201,10 @@ constexpr uint32_t LockKeysVaryingBits() {
 // it always does, and the syllable ends.
 [[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, TranslatorHost& host) {
   if (host.ReadSettings().bypass == 0 && NoTextReasons(event) == 0 && UndoPosition != 0 &&
-      host.TrySetBusy()) {
+      InSyllableWindow(event) && host.TrySetBusy()) {
     uint16_t retype[kOutputBufferUnits] = {};
     uint32_t erase = 0;
-    const bool undone = UndoLastKey(&erase, retype);
+    const bool undone = UndoLastKey(&erase, retype) && (erase == 0 || host.ScreenHoldsSyllable());
     if (undone) host.SendText(erase, retype);
     host.SetBusy(false);
     if (undone) return HookVerdict::EndChain;
@@ -203,51 +213,97 @@ constexpr uint32_t LockKeysVaryingBits() {
   return HookVerdict::PassOn;
 }
 
-// Switching Tibetan input off ends the syllable; switching it on keeps the
-// syllable as it was.
-[[gnu::noinline]] HookVerdict SwitchMode(bool tibetan_was_on, TranslatorHost& host) {
+// Switching Tibetan input off ends the syllable; switching it on starts
+// afresh.
+[[gnu::noinline]] HookVerdict SwitchMode(const KeyEvent& event, bool tibetan_was_on,
+                                         TranslatorHost& host) {
   host.ToggleActivation();
-  TranslatorSettings now = host.ReadSettings();
-  if (tibetan_was_on && now.bypass != 0) {
-    now.bypass = 0;  // what the syllable was typed with
-    return EndSyllableAs(now, host);
+  const bool tibetan_on = host.ReadSettings().bypass == 0;
+  if (tibetan_was_on && !tibetan_on) return EndSyllable(event, host);
+  if (tibetan_on && !tibetan_was_on) {
+    ResetSyllableContext();
+  } else {
+    ClearUndoHistory();
   }
-  ClearUndoHistory();
   return HookVerdict::PassOn;
+}
+
+// A key is about to be typed on an empty syllable, or in another window than
+// the syllable's, or with another composer (the layout changed): a syllable
+// begins there. One left in another window ends without erasing (that window
+// is not where the key goes); one typed with another composer ends as any
+// syllable does, its pending mark erased in front of the new key's text.
+// Returns the number of units so erased.
+[[gnu::noinline]] uint32_t BeginSyllable(uintptr_t window, Composer* compose,
+                                         TranslatorHost& host) {
+  uint32_t settled = 0;
+  if (SyllableContext[0] != 0) {
+    if (window == SyllableWindow && compose != UndoComposer) {
+      settled = ProvisionalUnits(UndoComposer, SyllableContext);
+      if (settled != 0 && !host.ScreenHoldsSyllable()) settled = 0;
+    }
+    ResetSyllableContext();
+  }
+  SyllableWindow = window;
+  host.SyllableBegins(window);
+  return settled;
+}
+
+// The window does not show the syllable as typed (it refused or removed some
+// of its units): nothing of it is erased, and the key begins a syllable of
+// its own, composed on an empty context. Returns its erasures (none).
+[[gnu::noinline]] uint32_t ComposeAfresh(uintptr_t window, uint32_t key, Composer* compose,
+                                         uint16_t* output, TranslatorHost& host) {
+  ResetSyllableContext();
+  BeginSyllable(window, compose, host);
+  PrepareUndoFor(compose);
+  RecordUndoKey(key);
+  uint32_t count;
+  ComposePackedKey(compose, key, output, &count);
+  return count;
 }
 
 // A translated key, packed (PackedKey). The history's copy, when due, is
 // taken before the output is set up (PrepareUndoFor).
-[[gnu::always_inline]] inline HookVerdict TypeKey(uint32_t key, Composer* compose,
-                                                  TranslatorHost& host) {
+[[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event, uint32_t key,
+                                                  Composer* compose, TranslatorHost& host) {
   // Another translation is being typed (here or in another process): leave
   // the key alone rather than interleave two syllables.
   if (!host.TrySetBusy()) return HookVerdict::EndChain;
 
+  uint32_t settled = 0;
+  if (SyllableContext[0] == 0 || event.window != SyllableWindow || compose != UndoComposer) {
+    settled = BeginSyllable(event.window, compose, host);
+  }
   PrepareUndoFor(compose);
   RecordUndoKey(key);
   uint16_t output[kOutputBufferUnits];
   uint32_t count;
   ComposePackedKey(compose, key, output, &count);
-  host.SendText(count, output);
+  if (count != 0 && !host.ScreenHoldsSyllable()) {
+    count = ComposeAfresh(event.window, key, compose, output, host);
+  }
+  host.SendText(count + settled, output);
   host.SetBusy(false);
   return HookVerdict::EndChain;
 }
 
-// A key that is not translated: it ends the syllable, undoes a key (Backspace),
-// ends only the history or changes nothing. For a letter typed in English,
-// one store more than before.
+// A key that is not translated: it keeps the syllable (Shift, Control, Alt),
+// ends only its history (Insert, the lock keys), undoes a key (Backspace) or
+// ends the syllable (every other key).
 [[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
-  if (event.virtual_key < 64) {
-    if (IsContextResetKey(event.virtual_key)) {
-      if (event.virtual_key == kVkBackspace) return Backspace(event, host);
-      return EndSyllable(host);
+  const uint32_t key = event.virtual_key;
+  if (key < 64) {
+    if (((SyllableKeepingMask() >> key) & 1) != 0) {
+      if (((HistoryKeepingMask() >> key) & 1) == 0) ClearUndoHistory();
+      return HookVerdict::PassOn;
     }
-    if (((HistoryKeepingMask() >> event.virtual_key) & 1) == 0) ClearUndoHistory();
-  } else {
+    if (key == kVkBackspace) return Backspace(event, host);
+  } else if (key == kVkNumLock || key == kVkScrollLock) {
     ClearUndoHistory();
+    return HookVerdict::PassOn;
   }
-  return HookVerdict::PassOn;
+  return EndSyllable(event, host);
 }
 
 // Keys in a menu and on buttons are no text. A button ends the syllable as a
@@ -292,7 +348,7 @@ namespace {
     key = ComposerKeyOf(event, type);
     if (!IsTranslatableKey(key)) return PassKey(event, host);
   }
-  return TypeKey(PackedKey(key), ComposerOf(type, settings), host);
+  return TypeKey(event, PackedKey(key), ComposerOf(type, settings), host);
 }
 
 // A key-down that is no lock key. Decides without the settings what they
@@ -322,7 +378,7 @@ namespace {
 [[gnu::noinline]] HookVerdict TranslateLockKeyDown(const KeyEvent& event, TranslatorHost& host) {
   const TranslatorSettings settings = host.ReadSettings();
   if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-    return SwitchMode(settings.bypass == 0, host);
+    return SwitchMode(event, settings.bypass == 0, host);
   }
   return TranslateOtherKeyDown(event, host);
 }
@@ -334,8 +390,24 @@ namespace {
   return TranslateOtherKeyDown(event, host);
 }
 
-[[gnu::noinline]] HookVerdict TranslateClick(const KeyEvent&, TranslatorHost& host) {
-  return EndSyllable(host);
+[[gnu::noinline]] HookVerdict TranslateClick(const KeyEvent& event, TranslatorHost& host) {
+  return EndSyllable(event, host);
+}
+
+// A key with Alt held, or F10: never text. The activation key switches as
+// without Alt; Alt+Backspace undoes, and every other key but the modifiers
+// ends the syllable as Control with a key does.
+[[gnu::noinline]] HookVerdict TranslateSystemKeyDown(const KeyEvent& event,
+                                                     TranslatorHost& host) {
+  if (MayBeLockKey(event.virtual_key)) {
+    const TranslatorSettings settings = host.ReadSettings();
+    if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
+      return SwitchMode(event, settings.bypass == 0, host);
+    }
+  }
+  if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
+  if (event.virtual_key == kVkBackspace) return EndSyllable(event, host);
+  return PassKey(event, host);
 }
 
 // A key-up of a key whose letter is another key's, going to text.
@@ -363,11 +435,12 @@ namespace {
 // KeyEventKind: one indexed jump instead of a chain of comparisons.
 using EventHandler = HookVerdict(const KeyEvent&, TranslatorHost&);
 constexpr EventHandler* kEventHandlers[] = {TranslateKeyDownEvent, TranslateKeyUp, TranslateClick,
-                                            TranslateClick};
+                                            TranslateClick, TranslateSystemKeyDown};
 static_assert(static_cast<uint32_t>(KeyEventKind::KeyDown) == 0 &&
               static_cast<uint32_t>(KeyEventKind::KeyUp) == 1 &&
               static_cast<uint32_t>(KeyEventKind::LeftButtonDown) == 2 &&
               static_cast<uint32_t>(KeyEventKind::LeftButtonDoubleClick) == 3 &&
+              static_cast<uint32_t>(KeyEventKind::SystemKeyDown) == 4 &&
               static_cast<uint32_t>(KeyEventKind::Other) == std::size(kEventHandlers));
 
 }  // namespace

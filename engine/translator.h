@@ -9,7 +9,16 @@
 
 namespace varnex {
 
-enum class KeyEventKind : uint8_t { KeyDown, KeyUp, LeftButtonDown, LeftButtonDoubleClick, Other };
+// SystemKeyDown: a key going down with Alt held (Alt+key, Alt+Tab, Alt+F4),
+// or F10, which the platform delivers apart from the other keys.
+enum class KeyEventKind : uint8_t {
+  KeyDown,
+  KeyUp,
+  LeftButtonDown,
+  LeftButtonDoubleClick,
+  SystemKeyDown,
+  Other
+};
 
 struct KeyEvent {
   KeyEventKind kind = KeyEventKind::Other;
@@ -34,6 +43,10 @@ struct KeyEvent {
   static constexpr uint32_t kNoUsKey = 0xFFFF;
   uint32_t letter_scan_code = kSameKey;
   bool letter_shift = false;
+  // The window the key goes to, 0 when the caller does not know it. A
+  // syllable lives in the window it was typed into: a key for another window
+  // starts afresh and erases nothing there.
+  uintptr_t window = 0;
 };
 
 struct TranslatorSettings {
@@ -62,12 +75,21 @@ class TranslatorHost {
     return true;
   }
   virtual void ToggleActivation() = 0;
+  // A syllable begins in window (the key about to be typed is its first):
+  // a host that can ask the window notes where its caret stands.
+  virtual void SyllableBegins(uintptr_t window) { (void)window; }
+  // Asked before units of the syllable are erased: whether its window may
+  // still show the syllable as it was typed (a window that refused or
+  // removed some of its units does not). A host that cannot tell trusts the
+  // window.
+  virtual bool ScreenHoldsSyllable() { return true; }
   // Types count backspaces and then text (zero-terminated, at most 8 units,
   // possibly empty) into the focused window, in place of the key message.
   virtual void SendText(uint32_t count, const uint16_t* text) = 0;
-  // Erases count units (count > 0) before the retrieved message, a key-down
-  // or a left click, takes effect: the message itself then reaches the
-  // application unchanged, after the erasures, with its own character.
+  // Erases count units (count > 0) in the syllable's window before the
+  // retrieved message, a key-down or a left click, takes effect: the message
+  // itself then reaches the application unchanged, after the erasures, with
+  // its own character.
   virtual void EraseBefore(uint32_t count) = 0;
   virtual void ReplaceKeyUp() = 0;
 

@@ -51,6 +51,7 @@ class ModelEditor final : public ModelHost {
   size_t step = 0;
   uint32_t context_length_before = 0;
   int send_calls = 0;
+  uint32_t last_count = 0;  // the backspaces of the last SendText
   int erase_before_calls = 0;
   bool undoing = false;  // a Backspace: its erasures may reach before the context
 
@@ -63,6 +64,7 @@ class ModelEditor final : public ModelHost {
     while (length <= kMaxOutputUnits && units[length] != 0) ++length;
     if (length > kMaxOutputUnits) Fail("output longer than 8 units", step);
     if (count > text.size()) Fail("backspaces beyond the editor's text", step);
+    last_count = count;
     text.resize(text.size() - count);
     text.append(units, units + length);
   }
@@ -111,9 +113,15 @@ void FollowKeyDown(UndoModel& undo, const ModelEditor& editor, const KeyEvent& e
   const bool translatable = IsTranslatable(editor, event);
   if (editor.send_calls > 0 && translatable) {  // a key of the history
     const int composer = ComposerClass(editor.settings);
-    if (composer != undo.composer) undo.Clear();
+    if (composer != undo.composer) {
+      // The syllable of the other composer ended: the key's erasures were
+      // its pending mark, which undoing the key does not bring back.
+      undo.Clear();
+      undo.screens.push_back(text_before.substr(0, text_before.size() - editor.last_count));
+    } else {
+      undo.screens.push_back(text_before);
+    }
     undo.composer = composer;
-    undo.screens.push_back(text_before);
     if (undo.guaranteed < kGuaranteedUndos) ++undo.guaranteed;
     return;
   }

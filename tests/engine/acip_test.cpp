@@ -105,13 +105,20 @@ TEST(AcipComposerTest, GrowingTokenOnAShortenedContextErasesWhatIsLeft) {
 }
 
 TEST(AcipComposerTest, RestoredUnitThatDoesNotMergeIsTypedAgain) {
-  // JOLA leaves E in the context; ACIP "e" folds it into EE; the token then
-  // grows to "ee", which is E followed by EE when merged afresh.
-  Typist typist(kJola);
-  TypeKeys(typist, "e");
-  typist.host().settings.kbd_type = kAcip;
-  EXPECT_EQ(TypeKeys(typist, "ee"), (Trace{"1 0F7B | 0F7B", "1 0F7A 0F7B | 0F7A 0F7B"}));
-  EXPECT_EQ(Hex(typist.host().text), "0F7A 0F7B");
+  // A context that ends in E typed by another party: ACIP "e" folds it into
+  // EE; the token then grows to "ee", which is E followed by EE when merged
+  // afresh.
+  ResetAcipState();
+  uint16_t context[kContextCapacity] = {0x0F7A, 0};
+  uint16_t output[kOutputBufferUnits] = {};
+  uint32_t count = 0;
+  ConvertToAcip(0, 18, context, output, &count);  // e
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(Hex(std::u16string(output, output + 2)), "0F7B 0000");
+  ConvertToAcip(0, 18, context, output, &count);  // e
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(Hex(std::u16string(output, output + 3)), "0F7A 0F7B 0000");
+  EXPECT_EQ(Hex(std::u16string(context, context + 3)), "0F7A 0F7B 0000");
 }
 
 TEST(AcipComposerTest, LabellingCallsWithFreshContexts) {

@@ -100,8 +100,10 @@ TEST(ContextBounds, ErasureIsCutToTheLength) {
   EXPECT_EQ(full[kContextMaxText - 2], kLetterKa);
 }
 
-// Keypad / maps to the scan code of the / key, which types a shad.
-TEST(KeypadKeys, ExtendedKeysPassAndKeepTheSyllable) {
+// Keypad / maps to the scan code of the / key, which types a shad. The
+// keypad's key types its own character into the application, which ends the
+// syllable.
+TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
   for (int32_t kbd_type : {0, 1}) {
     Typist typist(kbd_type);
     typist.Type(U"g", nullptr);
@@ -111,12 +113,15 @@ TEST(KeypadKeys, ExtendedKeysPassAndKeepTheSyllable) {
     const int sends = host.send_calls;
     KeyEvent divide{KeyEventKind::KeyDown, kVkDivide, kScanSlash, false, false};
     divide.extended = true;
-    EXPECT_EQ(TranslateKeyEvent(divide, host), HookVerdict::PassOn);
+    // ACIP's open halanta after g is erased in front of the key.
+    EXPECT_EQ(TranslateKeyEvent(divide, host),
+              kbd_type == 1 ? HookVerdict::EndChain : HookVerdict::PassOn);
+    EXPECT_EQ(host.erase_before_calls, kbd_type == 1 ? 1 : 0);
     divide.kind = KeyEventKind::KeyUp;
     EXPECT_EQ(TranslateKeyEvent(divide, host), HookVerdict::PassOn);
     EXPECT_EQ(host.send_calls, sends);
     EXPECT_EQ(host.replace_key_up_calls, 1);  // the g's own key-up only
-    EXPECT_EQ(Hex(ContextText()), Hex(syllable));
+    EXPECT_EQ(ContextText(), u"");
     // The / key itself is still translated.
     divide.kind = KeyEventKind::KeyDown;
     divide.virtual_key = 0xBF;

@@ -145,14 +145,15 @@ TEST(EwtsComposerTest, SyllableStartsAfreshWhenTheContextChanged) {
   TranslateKeyEvent(click, typist.host());
   EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 | 0F67"}));  // HA, not KHA
 
-  // Typed with another layout in between: its text stays, nothing is erased.
+  // Typed with another layout in between: its text stays, nothing is erased,
+  // and the keys after the switch begin a syllable of their own.
   Typist mixed(kEwts);
   TypeKeys(mixed, "rg");
   mixed.host().settings.kbd_type = kJola;
   TypeKeys(mixed, "a");  // the JOLA halanta
   mixed.host().settings.kbd_type = kEwts;
-  EXPECT_EQ(TypeKeys(mixed, "ya"),
-            (Trace{"0 0F61 | 0F62 0F42 0F84 0F61", "0 | 0F62 0F42 0F84 0F61"}));
+  EXPECT_EQ(TypeKeys(mixed, "ya"), (Trace{"0 0F61 | 0F61", "0 | 0F61"}));
+  EXPECT_EQ(Hex(mixed.host().text), "0F62 0F42 0F84 0F61");
 }
 
 TEST(EwtsComposerTest, EndlessSyllableStaysWithinTheContext) {

@@ -14,6 +14,7 @@ namespace {
 
 using varnex::test::ContextText;
 using varnex::test::Hex;
+using varnex::test::kAcip;
 
 // Records every host call in order.
 class RecordingHost final : public ModelHost {
@@ -76,17 +77,64 @@ TEST_F(TranslatorTest, TranslatedKeyDownTypesUnderTheBusyFlag) {
   EXPECT_EQ(Hex(ContextText()), "0F40 0F90");
 }
 
-TEST_F(TranslatorTest, BypassAndControlPassKeysUntouched) {
+TEST_F(TranslatorTest, BypassPassesKeysUntouched) {
   TypeKaHalanta();
   host.settings.bypass = 1;
-  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
   EXPECT_EQ(TranslateKeyEvent(Up('k'), host), HookVerdict::PassOn);
-  host.settings.bypass = 0;
-  EXPECT_EQ(TranslateKeyEvent(Down('k', true), host), HookVerdict::PassOn);
+  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
   EXPECT_TRUE(host.calls.empty());
-  EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
-  EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(8, 14, true), host), HookVerdict::PassOn);
-  EXPECT_EQ(ContextText(), u"");  // Control+Backspace still ends the syllable
+  EXPECT_EQ(ContextText(), u"");  // an English letter changed the text
+}
+
+// Every key after which the text or the caret may not be what the translator
+// typed ends the syllable. Its pending mark (ACIP's open halanta after k) is
+// erased before the key takes effect, except for the keys that undo typing,
+// which would undo that erasure instead.
+TEST_F(TranslatorTest, KeysThatMayChangeTheTextEndTheSyllable) {
+  const auto alt = [](uint32_t vk, uint32_t scan) {
+    return KeyEvent{KeyEventKind::SystemKeyDown, vk, scan, false, false};
+  };
+  const struct {
+    const char* name;
+    KeyEvent key;
+    bool settles;
+  } cases[] = {
+      {"Escape", VirtualKeyDown(27, 1), true},
+      {"F3", VirtualKeyDown(114, 61), true},
+      {"F12", VirtualKeyDown(123, 88), true},
+      {"Control+k", Down('k', true), true},
+      {"Control+V", VirtualKeyDown('V', 47, true), true},
+      {"Control+C", VirtualKeyDown('C', 46, true), true},
+      {"Control+Home", VirtualKeyDown(36, 71, true), true},
+      {"Control+Left", VirtualKeyDown(37, 75, true), true},
+      {"Applications", VirtualKeyDown(93, 93), true},
+      {"keypad 5", VirtualKeyDown(0x65, 76), true},
+      {"Alt+Tab", alt(9, 15), true},
+      {"Alt+F4", alt(115, 62), true},
+      {"Alt+e", alt('E', 18), true},
+      {"F10", alt(121, 68), true},
+      {"Control+Z", VirtualKeyDown('Z', 44, true), false},
+      {"Alt+Backspace", alt(8, 14), false},
+      {"Control+Backspace", VirtualKeyDown(8, 14, true), false},
+  };
+  host.settings.kbd_type = kAcip;
+  for (const auto& c : cases) {
+    ResetSyllableContext();
+    ResetAcipState();
+    RecordingHost typing;
+    typing.settings.kbd_type = kAcip;
+    TranslateKeyEvent(Down('k'), typing);
+    ASSERT_EQ(Hex(ContextText()), "0F40 0F84");
+    host.calls.clear();
+    EXPECT_EQ(TranslateKeyEvent(c.key, host),
+              c.settles ? HookVerdict::EndChain : HookVerdict::PassOn)
+        << c.name;
+    EXPECT_EQ(host.calls, c.settles ? (std::vector<std::string>{"SetBusy 1", "EraseBefore 1",
+                                                                "SetBusy 0"})
+                                    : std::vector<std::string>{})
+        << c.name;
+    EXPECT_EQ(ContextText(), u"") << c.name;
+  }
 }
 
 TEST_F(TranslatorTest, SpaceBarIsTranslatedWhenTibetanAndResetsWhenEnglish) {
@@ -109,10 +157,10 @@ TEST_F(TranslatorTest, NavigationKeysEndTheSyllableInBothModes) {
   for (int32_t bypass : {0, 1}) {
     for (const Key& key : keys) {
       TypeKaHalanta();
-      // Escape leaves the syllable but ends its history: Backspace then has
+      // Insert leaves the syllable but ends its history: Backspace then has
       // no key to undo and erases as always.
-      RecordingHost escape;
-      EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(27, 1), escape), HookVerdict::PassOn);
+      RecordingHost insert;
+      EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(45, 82), insert), HookVerdict::PassOn);
       host.settings.bypass = bypass;
       EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(key.vk, key.scan), host), HookVerdict::PassOn);
       EXPECT_EQ(ContextText(), u"") << "vk " << key.vk << " bypass " << bypass;
@@ -121,13 +169,14 @@ TEST_F(TranslatorTest, NavigationKeysEndTheSyllableInBothModes) {
   EXPECT_TRUE(host.calls.empty());
 }
 
-TEST_F(TranslatorTest, OtherKeysKeepTheSyllable) {
+TEST_F(TranslatorTest, ModifiersInsertAndLockKeysKeepTheSyllable) {
   TypeKaHalanta();
-  // Escape, F1, Insert, Shift, and the two lock keys that are not selected.
-  const KeyEvent keys[] = {VirtualKeyDown(27, 1),
-                           VirtualKeyDown(112, 59),
-                           VirtualKeyDown(45, 82),
+  // Insert, Shift, Control, Alt alone, and the two lock keys that are not
+  // selected.
+  const KeyEvent keys[] = {VirtualKeyDown(45, 82),
                            VirtualKeyDown(16, 42),
+                           VirtualKeyDown(17, 29, true),
+                           {KeyEventKind::SystemKeyDown, 18, 56, false, false},
                            VirtualKeyDown(kVkNumLock, kScanNumLock),
                            VirtualKeyDown(kVkCapsLock, kScanCapsLock)};
   for (const KeyEvent& key : keys) {
