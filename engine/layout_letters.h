@@ -15,8 +15,10 @@
 namespace varnex {
 
 // An entry: the US scan code + 1, with Shift in bit 8; 0 when the layout's
-// character is no ASCII, or no US key types it, or the key has none.
-using LayoutLetters = uint16_t[256][2];
+// character is no ASCII, or no US key types it, or the key has none. By
+// virtual key and layer: plain, Shift, AltGr (Control+Alt).
+inline constexpr uint32_t kAltGraphLayer = 2;
+using LayoutLetters = uint16_t[256][3];
 inline constexpr uint16_t kNoLetter = 0;
 inline constexpr uint32_t kLetterShiftBit = 0x100;
 
@@ -39,23 +41,41 @@ inline uint16_t UsKeyOf(char c) {
   return kNoLetter;
 }
 
+// The layer of a key's character by VkKeyScanEx's modifiers (Shift 1,
+// Control 2, Alt 4): plain, Shift, AltGr; 3 for any other combination.
+inline uint32_t LayerOfModifiers(uint32_t modifiers) {
+  switch (modifiers) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 6:
+      return kAltGraphLayer;
+    default:
+      return 3;
+  }
+}
+
 // Reads a keyboard layout for the characters first to end - 1:
 // key_of_character(c) answers as VkKeyScanEx does (virtual key in the low
-// byte, Shift 1 in the next, negative for none). Each key and Shift state
-// gets entry_of(c) for the first character it types in table, which starts
-// all empty. Characters typed with Control or Alt (AltGr) are left out: such
-// keys reach the hook with Control down and pass. Where the layout types two
-// characters with one key (it should not), the first stays.
+// byte, the modifiers in the next, negative for none). Each key and layer
+// that table has (plain and Shift, and AltGr where it has a third) gets
+// entry_of(c) for the first character it types, in a table that starts all
+// empty. Where the layout types two characters with one key (it should not),
+// the first stays.
 template <typename Table, typename KeyOfCharacter, typename EntryOf>
 void ReadLayoutKeys(Table& table, uint16_t empty, uint16_t first, uint16_t end,
                     KeyOfCharacter key_of_character, EntryOf entry_of) {
-  for (auto& key : table) key[0] = key[1] = empty;
+  for (auto& key : table) {
+    for (auto& layer : key) layer = empty;
+  }
+  constexpr uint32_t kLayers = sizeof table[0] / sizeof table[0][0];
   for (uint16_t c = first; c < end; ++c) {
     const int32_t found = key_of_character(c);
     if (found < 0) continue;
-    const uint32_t modifiers = (static_cast<uint32_t>(found) >> 8) & 0xFF;
-    if (modifiers > 1) continue;
-    uint16_t& entry = table[found & 0xFF][modifiers];
+    const uint32_t layer = LayerOfModifiers((static_cast<uint32_t>(found) >> 8) & 0xFF);
+    if (layer >= kLayers) continue;
+    uint16_t& entry = table[found & 0xFF][layer];
     if (entry == empty) entry = entry_of(c);
   }
 }

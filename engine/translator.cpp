@@ -25,10 +25,13 @@ constexpr uint32_t kVkZ = 'Z';
 constexpr uint32_t HistoryKeepingKeys[] = {16, 17, 18};
 // Caps Lock and Insert (and Num Lock and Scroll Lock, beyond the mask) change
 // neither the text nor the caret: the syllable goes on, but its history ends.
+// The unassigned virtual keys type nothing and mean nothing: they leave the
+// syllable and its history alone.
 // Every other key that is not translated may change the text or move the
 // caret (Escape, a function key, Control or Alt with any key, Delete ...), so
 // it ends the syllable.
 constexpr uint32_t SyllableKeepingKeys[] = {20, 45};
+constexpr uint32_t kFirstUnassignedKey = 0x97, kLastUnassignedKey = 0x9F;
 
 constexpr uint32_t kVkScrollLock = 145;
 constexpr uint32_t kVkNumLock = 144;
@@ -302,6 +305,8 @@ constexpr uint32_t LockKeysVaryingBits() {
   } else if (key == kVkNumLock || key == kVkScrollLock) {
     ClearUndoHistory();
     return HookVerdict::PassOn;
+  } else if (key - kFirstUnassignedKey <= kLastUnassignedKey - kFirstUnassignedKey) {
+    return HookVerdict::PassOn;
   }
   return EndSyllable(event, host);
 }
@@ -397,8 +402,7 @@ namespace {
 // A key with Alt held, or F10: never text. The activation key switches as
 // without Alt; Alt+Backspace undoes, and every other key but the modifiers
 // ends the syllable as Control with a key does.
-[[gnu::noinline]] HookVerdict TranslateSystemKeyDown(const KeyEvent& event,
-                                                     TranslatorHost& host) {
+[[gnu::noinline]] HookVerdict TranslateSystemKeyDown(const KeyEvent& event, TranslatorHost& host) {
   if (MayBeLockKey(event.virtual_key)) {
     const TranslatorSettings settings = host.ReadSettings();
     if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {

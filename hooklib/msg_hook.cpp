@@ -2,10 +2,12 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <iterator>
 
 #include "engine/context.h"
 #include "engine/keytable.h"
 #include "engine/layout_letters.h"
+#include "engine/syllable_screen.h"
 #include "engine/translator.h"
 #include "hooklib/library_internals.h"
 
@@ -79,6 +81,48 @@ bool OutputPendingHere() {
          GetTickCount() - static_cast<uint32_t>(word >> 32) <= kStalePendingMilliseconds;
 }
 
+// ---- Modifiers held while erasures are read -------------------------------
+
+// A Backspace press read with Control held is no erasure (an Edit control
+// ignores it, RichEdit deletes a word), and one with Alt held is an undo.
+// When a key's output erases while the user holds either (Control+Home ends
+// a syllable, AltGr types a letter), the thread reads the output with both
+// up, as a real Backspace press would be typed, and gets them back when the
+// last message of that output is retrieved.
+constexpr int kHeldModifiers[] = {VK_CONTROL, VK_LCONTROL, VK_RCONTROL,
+                                  VK_MENU,    VK_LMENU,    VK_RMENU};
+
+struct LiftedModifiers {
+  DWORD thread = 0;  // 0: none lifted
+  BYTE states[std::size(kHeldModifiers)] = {};
+};
+LiftedModifiers lifted_modifiers;
+
+bool ModifiersHeldForQueue() {
+  return ((GetKeyState(VK_CONTROL) | GetKeyState(VK_MENU)) & 0x8000) != 0;
+}
+
+void LiftModifiers() {
+  BYTE keys[256];
+  if (!GetKeyboardState(keys)) return;
+  for (size_t i = 0; i < std::size(kHeldModifiers); ++i) {
+    lifted_modifiers.states[i] = keys[kHeldModifiers[i]];
+    keys[kHeldModifiers[i]] &= 0x7F;
+  }
+  if (SetKeyboardState(keys)) lifted_modifiers.thread = GetCurrentThreadId();
+}
+
+void RestoreModifiers() {
+  if (lifted_modifiers.thread == 0 || lifted_modifiers.thread != GetCurrentThreadId()) return;
+  lifted_modifiers.thread = 0;
+  BYTE keys[256];
+  if (!GetKeyboardState(keys)) return;
+  for (size_t i = 0; i < std::size(kHeldModifiers); ++i) {
+    keys[kHeldModifiers[i]] = lifted_modifiers.states[i];
+  }
+  SetKeyboardState(keys);
+}
+
 // ---- Delivering a key's output ----------------------------------------------
 
 // Delivers the messages of one translated key in order, from the retrieved
@@ -104,12 +148,14 @@ class Delivery {
   }
 
   // The last message posted carries its mark; with nothing delivered at all
-  // the key-down becomes WM_NULL.
-  void Finish() {
+  // the key-down becomes WM_NULL. Output that erases while Control or Alt is
+  // held is read with them up, until its last message.
+  void Finish(bool erases) {
     if (!placed_) TurnIntoNull(record_);
     if (holding_ &&
         PostMessageW(target_, held_.message, held_.wparam, held_.lparam | kLastPostedMark)) {
       StartPendingOutput();
+      if (erases && ModifiersHeldForQueue()) LiftModifiers();
     }
   }
 
@@ -139,10 +185,11 @@ void DeliverErasures(Delivery& delivery, uint32_t count) {
   }
 }
 
-void DeliverText(Delivery& delivery, const uint16_t* text) {
-  for (const uint16_t* unit = text; *unit != 0; ++unit) {
-    delivery.Deliver({WM_CHAR, *unit, kTypedUnitKeyData | kPassMark});
-  }
+// Returns the number of units delivered.
+uint32_t DeliverText(Delivery& delivery, const uint16_t* text) {
+  const uint16_t* unit = text;
+  for (; *unit != 0; ++unit) delivery.Deliver({WM_CHAR, *unit, kTypedUnitKeyData | kPassMark});
+  return static_cast<uint32_t>(unit - text);
 }
 
 // ---- What comes back through the hook -------------------------------------
@@ -159,6 +206,8 @@ OwnMessage OwnMessageOf(UINT message, WPARAM wparam, LPARAM data) {
   switch (message) {
     case WM_KEYDOWN:
       if (wparam == VK_BACK && data == kErasureKeyDownData) return OwnMessage::Erasure;
+      break;
+    case WM_SYSKEYDOWN:
       break;
     case WM_KEYUP:
       if (wparam == VK_BACK && data == kErasureKeyUpData) return OwnMessage::Erasure;
@@ -188,7 +237,10 @@ bool IsOwnMessage(MSG* message, LPARAM* shown) {
   const OwnMessage own = OwnMessageOf(message->message, message->wParam, data);
   if (own == OwnMessage::None) return false;
   if (own == OwnMessage::Echo) TurnIntoNull(message);
-  if (data != message->lParam) EndPendingOutput();
+  if (data != message->lParam) {
+    EndPendingOutput();
+    RestoreModifiers();
+  }
   *shown = own == OwnMessage::PassAsIs ? data & ~kPassMark : message->lParam & ~kLastPostedMark;
   return true;
 }
@@ -200,6 +252,7 @@ bool IsOwnMessage(MSG* message, LPARAM* shown) {
 bool HoldBackBehindPendingOutput(MSG* message) {
   switch (message->message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
       break;
@@ -230,12 +283,6 @@ HWND FocusOfThisThread(const GUITHREADINFO& gui) {
     return nullptr;
   }
   return gui.hwndFocus;
-}
-
-HWND FocusOfThisThread() {
-  GUITHREADINFO gui{};
-  gui.cbSize = sizeof gui;
-  return GetGUIThreadInfo(GetCurrentThreadId(), &gui) ? FocusOfThisThread(gui) : nullptr;
 }
 
 // A thread in a menu loop takes keys as menu commands; a focused button,
@@ -280,10 +327,19 @@ void ReadLayoutLetters(HKL layout) {
   __atomic_store_n(&letters_layout, layout, __ATOMIC_RELEASE);
 }
 
-void SetLetterKey(KeyEvent* event) {
+// With AltGr (Control and Alt) held, the key's letter is the one of the
+// layout's AltGr layer, and the key has no position of its own: the
+// transliterations type that letter, the positional layouts let it pass.
+void SetLetterKey(KeyEvent* event, bool alt_graph) {
   const HKL layout = GetKeyboardLayout(0);
   if (__atomic_load_n(&letters_layout, __ATOMIC_ACQUIRE) != layout) ReadLayoutLetters(layout);
-  const uint16_t entry = layout_letters[event->virtual_key & 0xFF][event->shift_down ? 1 : 0];
+  const uint32_t layer = alt_graph ? kAltGraphLayer : event->shift_down ? 1 : 0;
+  const uint16_t entry = layout_letters[event->virtual_key & 0xFF][layer];
+  if (alt_graph) {
+    if (entry == kNoLetter) return;  // Control and Alt with a key: it passes
+    event->control_down = false;
+    event->scan_code = KeyEvent::kNoUsKey;
+  }
   if (entry == kNoLetter) {
     event->letter_scan_code = KeyEvent::kNoUsKey;
     return;
@@ -331,6 +387,54 @@ void ClearBusyFlag() {
   __atomic_and_fetch(SharedBusyWord(), ~uint64_t{0xFFFFFFFF}, __ATOMIC_SEQ_CST);
 }
 
+// ---- The syllable's window ---------------------------------------------------
+
+// The window the current syllable was typed into and what it should show of
+// it. Per process, like the syllable.
+HWND syllable_window = nullptr;
+SyllableScreen syllable_screen;
+// The window had a selection when last asked: the program selected text
+// that the typist did not (an inline suggestion), which the next Backspace
+// press deletes instead of a unit of the syllable.
+bool program_selection = false;
+
+struct Selection {
+  DWORD start = SyllableScreen::kUnknown;
+  DWORD end = SyllableScreen::kUnknown;
+};
+
+// EM_GETSEL where the window answers it (Edit, RichEdit, Scintilla and the
+// many controls built on them); a window that does not leaves both unknown.
+// The question needs no table of classes: no other window gives the message
+// a meaning.
+Selection SelectionOf(HWND window) {
+  Selection selection;
+  if (window != nullptr) {
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&selection.start),
+                 reinterpret_cast<LPARAM>(&selection.end));
+  }
+  return selection;
+}
+
+// The syllable's window, when it is still one of this thread's: the only
+// windows whose queue this thread feeds.
+HWND SyllableWindowOfThisThread() {
+  if (syllable_window == nullptr ||
+      GetWindowThreadProcessId(syllable_window, nullptr) != GetCurrentThreadId()) {
+    return nullptr;
+  }
+  return syllable_window;
+}
+
+// The erasures of count units, after one press for a selection the program
+// made, if any.
+void DeliverSyllableErasures(Delivery& delivery, uint32_t count) {
+  if (count == 0) return;
+  if (program_selection) DeliverErasures(delivery, 1);
+  program_selection = false;
+  DeliverErasures(delivery, count);
+}
+
 // ---- The host -------------------------------------------------------------------
 
 // The translator's host for one call of the hook, bound to the message record
@@ -361,11 +465,27 @@ class HookCall final : public TranslatorHost {
 
   void ToggleActivation() override { UpdateBypassState(); }
 
+  void SyllableBegins(uintptr_t window) override {
+    syllable_window = reinterpret_cast<HWND>(window);
+    program_selection = false;
+    const Selection selection = SelectionOf(syllable_window);
+    // Text the typist selected is replaced by the syllable's first key.
+    syllable_screen.Begin(selection.start < selection.end ? selection.start : selection.end);
+  }
+
+  bool ScreenHoldsSyllable() override {
+    const Selection selection = SelectionOf(SyllableWindowOfThisThread());
+    program_selection = selection.start != selection.end;
+    const DWORD caret = selection.start < selection.end ? selection.start : selection.end;
+    return syllable_screen.Holds(caret);
+  }
+
   void SendText(uint32_t count, const uint16_t* text) override {
     Delivery delivery(message_, TypingTarget(place_, message_->hwnd));
-    DeliverErasures(delivery, count);
-    DeliverText(delivery, text);
-    delivery.Finish();
+    DeliverSyllableErasures(delivery, count);
+    const uint32_t typed = DeliverText(delivery, text);
+    delivery.Finish(count != 0);
+    syllable_screen.Typed(count, typed);
   }
 
   // The erasures take the retrieved message's place, and the message itself
@@ -378,18 +498,18 @@ class HookCall final : public TranslatorHost {
   // syllable was typed.
   void EraseBefore(uint32_t count) override {
     const MSG original = *message_;
-    if (original.message == WM_KEYDOWN) {
+    if (original.message == WM_KEYDOWN || original.message == WM_SYSKEYDOWN) {
       Delivery delivery(message_, TypingTarget(place_, original.hwnd));
-      DeliverErasures(delivery, count);
+      DeliverSyllableErasures(delivery, count);
       delivery.Deliver({original.message, original.wParam, original.lParam | kPassMark});
-      delivery.Finish();
+      delivery.Finish(true);
       return;
     }
-    const HWND focus = FocusOfThisThread();
-    if (focus == nullptr) return;
-    Delivery delivery(message_, focus);
-    DeliverErasures(delivery, count);
-    delivery.Finish();
+    const HWND window = SyllableWindowOfThisThread();
+    if (window == nullptr) return;
+    Delivery delivery(message_, window);
+    DeliverSyllableErasures(delivery, count);
+    delivery.Finish(true);
     PostMessageW(original.hwnd, original.message, original.wParam, original.lParam);
   }
 
@@ -414,6 +534,8 @@ class HookCall final : public TranslatorHost {
       return KeyEventKind::LeftButtonDown;
     case WM_LBUTTONDBLCLK:
       return KeyEventKind::LeftButtonDoubleClick;
+    case WM_SYSKEYDOWN:
+      return KeyEventKind::SystemKeyDown;
     default:
       return KeyEventKind::Other;
   }
@@ -441,7 +563,8 @@ bool IsExtendedOrKeypad(const MSG& message) {
 }
 
 bool IsKey(KeyEventKind kind) {
-  return kind == KeyEventKind::KeyDown || kind == KeyEventKind::KeyUp;
+  return kind == KeyEventKind::KeyDown || kind == KeyEventKind::KeyUp ||
+         kind == KeyEventKind::SystemKeyDown;
 }
 
 // Key states, the key mapping and where the key goes are platform calls; only
@@ -457,7 +580,11 @@ KeyEvent KeyEventOf(const MSG& message, const KeyPlace& place) {
     event.scan_code = MapVirtualKeyW(event.virtual_key, MAPVK_VK_TO_VSC);
     event.extended = IsExtendedOrKeypad(message);
     event.target = place.target;
-    if (SharedState.bypass == 0) SetLetterKey(&event);
+    event.window = reinterpret_cast<uintptr_t>(TypingTarget(place, message.hwnd));
+    if (SharedState.bypass == 0) {
+      SetLetterKey(&event, event.control_down && event.kind != KeyEventKind::SystemKeyDown &&
+                               IsDownForQueue(VK_MENU) && !event.shift_down);
+    }
   }
   return event;
 }
@@ -471,6 +598,7 @@ KeyEvent KeyEventOf(const MSG& message, const KeyPlace& place) {
 bool IsAnotherProcessMessage(const MSG& record) {
   switch (record.message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -507,9 +635,14 @@ LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
     record->lParam = shown;
     return result;
   }
+  RestoreModifiers();
   if (HoldBackBehindPendingOutput(record)) return 0;
+  // Where the key goes matters while Tibetan input is on, and while a
+  // syllable typed before it was switched off (elsewhere) may still end.
   KeyPlace place;
-  if (SharedState.bypass == 0 && IsKey(KindOf(record->message))) place = PlaceOfKey(record);
+  if ((SharedState.bypass == 0 || SyllableContext[0] != 0) && IsKey(KindOf(record->message))) {
+    place = PlaceOfKey(record);
+  }
   HookCall host(record, place);
   if (TranslateKeyEvent(KeyEventOf(*record, place), host) == HookVerdict::PassOn) {
     return CallNextHookEx(SharedState.hook, code, removal, message);

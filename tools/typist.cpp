@@ -106,6 +106,21 @@ TraceStep Typist::Press(const KeyStroke& key, std::string label) {
   return step;
 }
 
+TraceStep Typist::PressPassingKey(const KeyEvent& down, std::string label) {
+  TraceStep step;
+  step.key = std::move(label);
+  const int erasures_before = host_.erase_before_calls;
+  TranslateKeyEvent(down, host_);
+  KeyEvent up = down;
+  up.kind = down.kind == KeyEventKind::SystemKeyDown ? KeyEventKind::Other : KeyEventKind::KeyUp;
+  TranslateKeyEvent(up, host_);
+  if (host_.erase_before_calls != erasures_before) step.backspaces = host_.last_erased_before;
+  for (const uint16_t* u = SyllableContext; *u != 0; ++u) {
+    step.context.push_back(static_cast<char16_t>(*u));
+  }
+  return step;
+}
+
 std::string KeyLabel(char32_t c) {
   switch (c) {
     case U'\n':

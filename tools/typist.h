@@ -115,6 +115,11 @@ class Typist {
   // One press and release; returns what the key did.
   TraceStep Press(const KeyStroke& key, std::string label);
 
+  // A key that reaches the editor as it is (Control or Alt with a key, a key
+  // of the numeric keypad), given by its key-down: the editor gets only what
+  // the translator erases in front of it; its own effect is the caller's.
+  TraceStep PressPassingKey(const KeyEvent& down, std::string label);
+
   // A press of the activation key (Scroll Lock), which switches Tibetan
   // input on or off.
   TraceStep PressActivationKey();

@@ -34,9 +34,7 @@ class FieldHost final : public ModelHost {
     calls.push_back("begins " + std::to_string(window));
     screen_.Begin(static_cast<uint32_t>(text.size()));
   }
-  bool ScreenHoldsSyllable() override {
-    return screen_.Holds(static_cast<uint32_t>(text.size()));
-  }
+  bool ScreenHoldsSyllable() override { return screen_.Holds(static_cast<uint32_t>(text.size())); }
   void SendText(uint32_t count, const uint16_t* units) override {
     std::string call = "send " + std::to_string(count);
     for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();

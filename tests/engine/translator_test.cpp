@@ -129,9 +129,9 @@ TEST_F(TranslatorTest, KeysThatMayChangeTheTextEndTheSyllable) {
     EXPECT_EQ(TranslateKeyEvent(c.key, host),
               c.settles ? HookVerdict::EndChain : HookVerdict::PassOn)
         << c.name;
-    EXPECT_EQ(host.calls, c.settles ? (std::vector<std::string>{"SetBusy 1", "EraseBefore 1",
-                                                                "SetBusy 0"})
-                                    : std::vector<std::string>{})
+    EXPECT_EQ(host.calls,
+              c.settles ? (std::vector<std::string>{"SetBusy 1", "EraseBefore 1", "SetBusy 0"})
+                        : std::vector<std::string>{})
         << c.name;
     EXPECT_EQ(ContextText(), u"") << c.name;
   }
@@ -171,9 +171,10 @@ TEST_F(TranslatorTest, NavigationKeysEndTheSyllableInBothModes) {
 
 TEST_F(TranslatorTest, ModifiersInsertAndLockKeysKeepTheSyllable) {
   TypeKaHalanta();
-  // Insert, Shift, Control, Alt alone, and the two lock keys that are not
-  // selected.
+  // Insert, Shift, Control, Alt alone, the two lock keys that are not
+  // selected and an unassigned key.
   const KeyEvent keys[] = {VirtualKeyDown(45, 82),
+                           VirtualKeyDown(0x97, 0),
                            VirtualKeyDown(16, 42),
                            VirtualKeyDown(17, 29, true),
                            {KeyEventKind::SystemKeyDown, 18, 56, false, false},

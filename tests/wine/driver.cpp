@@ -404,8 +404,8 @@ LRESULT RecordingTarget::Count(WPARAM what) const {
 }
 
 bool RecordingTarget::Settle(DWORD timeout_ms) {
-  SendKey(VK_F12, true);
-  SendKey(VK_F12, false);
+  SendKey(kMarkerVirtualKey, true);
+  SendKey(kMarkerVirtualKey, false);
   ++markers;
   return WaitUntil([&] { return Count(0) == markers; }, timeout_ms);
 }
@@ -496,6 +496,14 @@ void PressInModel(varnex::Typist& model, const varnex::KeyStroke& stroke, const 
   model.Press(stroke, label);
   ExpectPress(model.host(), sends, erasures, static_cast<unsigned char>(label[0]), stroke.scan_code,
               expected);
+}
+
+void PressPassingKeyInModel(varnex::Typist& model, const varnex::KeyEvent& down,
+                            const RecordingTarget::CharRecord& passed,
+                            std::vector<RecordingTarget::CharRecord>* expected) {
+  const varnex::TraceStep step = model.PressPassingKey(down, "passing key");
+  for (uint32_t i = 0; i < step.backspaces; ++i) expected->push_back({8, kErasureCharacterData});
+  if (passed.unit != 0) expected->push_back(passed);
 }
 
 std::string Describe(const std::vector<RecordingTarget::CharRecord>& records) {

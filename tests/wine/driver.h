@@ -137,6 +137,11 @@ struct WordPad {
   bool Close(DWORD timeout_ms);
 };
 
+// The marker key that tests press to know that the recording target has
+// retrieved everything before it: an unassigned virtual key, which types
+// nothing and leaves the syllable alone (a function key would end it).
+inline constexpr WORD kMarkerVirtualKey = 0x97;
+
 // The rules by which varnex-target.exe keeps its text: those of real
 // editors, by the message they erase on (see tests/wine/target_app.cpp).
 enum class EditorRule { CharErasing, KeyErasing, Scintilla };
@@ -161,14 +166,14 @@ struct RecordingTarget {
 
   // Starts it with that rule and puts it in front.
   bool Start(DWORD timeout_ms, EditorRule rule = EditorRule::CharErasing);
-  // F12 key-downs (0), left-button presses (1), WM_CHARs (2) received so far.
+  // Marker key-downs (0), left-button presses (1), WM_CHARs (2) received so far.
   LRESULT Count(WPARAM what) const;
   // How often File > Open of its menu bar ran.
   LRESULT OpenCommands() const { return Count(4); }
   // Makes its thread sleep for milliseconds before it retrieves its next
   // message (a busy application); returns at once.
   void Pause(DWORD milliseconds) const;
-  // Presses the marker key F12 and waits until the target has retrieved it,
+  // Presses the marker key and waits until the target has retrieved it,
   // and so everything queued before it.
   bool Settle(DWORD timeout_ms);
   std::u16string Text() const { return ReadWindowText(text); }
@@ -191,6 +196,14 @@ std::optional<varnex::KeyStroke> PressInModel(varnex::Typist& model, char c,
 // its first character is what the application receives when the key passes.
 void PressInModel(varnex::Typist& model, const varnex::KeyStroke& stroke, const std::string& label,
                   std::vector<RecordingTarget::CharRecord>* expected);
+
+// A key that reaches the application untranslated whatever the mode (Control
+// or Alt with a key, a key of the keypad), given by its key-down, pressed in
+// the model: *expected gets the erasures in front of it, then passed, what
+// the key itself gives the application (nothing when its unit is 0).
+void PressPassingKeyInModel(varnex::Typist& model, const varnex::KeyEvent& down,
+                            const RecordingTarget::CharRecord& passed,
+                            std::vector<RecordingTarget::CharRecord>* expected);
 
 // "uuuu:data" for each record, space separated: a failing comparison of two
 // logs then shows the characters and their key data.

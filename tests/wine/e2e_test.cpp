@@ -77,6 +77,10 @@ CharRecord PassedCharacter(uint32_t unit, WORD virtual_key) {
   return {unit, 1 | (ScanOf(virtual_key) << 16)};
 }
 
+KeyEvent ControlKeyDown(WORD virtual_key) {
+  return {KeyEventKind::KeyDown, virtual_key, ScanOf(virtual_key), false, true};
+}
+
 // Control characters 1 to 26, but for the newline (the Enter key), stand
 // for Control with the letters A to Z.
 bool IsControlLetter(char c) {
@@ -152,9 +156,10 @@ class EndToEnd : public ::testing::Test {
           for (char c : step.keys) {
             if (IsControlLetter(c)) {
               // Control passes the key: its control character arrives and
-              // the syllable is left as it was.
-              expected.push_back(
-                  PassedCharacter(static_cast<uint32_t>(c), InjectedFor(c).virtual_key));
+              // the syllable ends.
+              const WORD key = InjectedFor(c).virtual_key;
+              PressPassingKeyInModel(model, ControlKeyDown(key),
+                                     PassedCharacter(static_cast<uint32_t>(c), key), &expected);
             } else {
               ASSERT_TRUE(PressInModel(model, c, &expected)) << c;
             }
@@ -166,13 +171,18 @@ class EndToEnd : public ::testing::Test {
           ASSERT_TRUE(target.Settle(kTimeoutMs + kBusyMs));
           break;
         }
-        case Step::KeypadKey:
-          // Keys of the numeric keypad pass unchanged and keep the syllable.
-          expected.push_back({static_cast<uint32_t>(step.key == VK_DIVIDE ? '/' : '*'),
-                              1 | (ScanOf(step.key) << 16) | kExtendedKeyData});
+        case Step::KeypadKey: {
+          // Keys of the numeric keypad pass unchanged and end the syllable.
+          KeyEvent down{KeyEventKind::KeyDown, step.key, ScanOf(step.key), false, false};
+          down.extended = true;
+          PressPassingKeyInModel(model, down,
+                                 {static_cast<uint32_t>(step.key == VK_DIVIDE ? '/' : '*'),
+                                  1 | (ScanOf(step.key) << 16) | kExtendedKeyData},
+                                 &expected);
           PressKey({step.key, false, false, true}, [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
           model.host().text += step.key == VK_DIVIDE ? u"/" : u"*";
           break;
+        }
         case Step::Click: {
           const LRESULT presses = target.Count(1);
           ClickInWindow(target.app.window);
@@ -183,8 +193,9 @@ class EndToEnd : public ::testing::Test {
         }
         case Step::ControlKey:
           // Control passes the key to the application: its control character
-          // arrives and the syllable is left as it was.
-          expected.push_back(PassedCharacter(step.key & 0x1Fu, step.key));
+          // arrives and the syllable ends.
+          PressPassingKeyInModel(model, ControlKeyDown(step.key),
+                                 PassedCharacter(step.key & 0x1Fu, step.key), &expected);
           PressKey({step.key, false, true}, [&] { ASSERT_TRUE(target.Settle(kTimeoutMs)); });
           break;
         case Step::LockKey:
@@ -307,7 +318,7 @@ TEST_F(EndToEnd, EnterAndLeftClickEmptyTheSyllable) {
   TypeIntoTarget(kJola, {Keys("ga\nh ga"), Click(), Keys("h")});
 }
 
-TEST_F(EndToEnd, ControlPassesKeysThroughAndKeepsTheSyllable) {
+TEST_F(EndToEnd, ControlPassesKeysThroughAndEndsTheSyllable) {
   TypeIntoTarget(kJola, {Keys("ga"), ControlKey('G'), Keys("h")});
 }
 
@@ -414,7 +425,7 @@ TEST_F(EndToEnd, BusyTargetGetsAcipCapitalsAndShortcutsAsTyped) {
   TypeIntoTarget(kAcip, {BusyRun("kha TA\x13 shis D-ha\x02 k'i rnying skSH\x07 ")});
 }
 
-TEST_F(EndToEnd, KeypadKeysPassAndKeepTheSyllable) {
+TEST_F(EndToEnd, KeypadKeysPassAndEndTheSyllable) {
   TypeIntoTarget(kJola, {Keys("ga"), KeypadKey(VK_DIVIDE), Keys("h/")});
 }
 
@@ -434,9 +445,9 @@ HWND FocusOfThread(HWND window) {
 }
 
 // Alt+F opens the target's File menu, o runs Open: the menu gets the Latin
-// letter, and the syllable typed before the menu goes on after it (k, then
-// h after the menu, is KHA).
-TEST_F(EndToEnd, KeysInAMenuRunItsCommandAndKeepTheSyllable) {
+// letter. Alt with a key ends the syllable, since the command may change
+// the text: k, then h after the menu, is KA and HA, not KHA.
+TEST_F(EndToEnd, KeysInAMenuRunItsCommandAfterTheSyllableEnded) {
   RecordingTarget target;
   AtExit cleanup([&] {
     EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
@@ -454,6 +465,8 @@ TEST_F(EndToEnd, KeysInAMenuRunItsCommandAndKeepTheSyllable) {
   };
 
   type('k');
+  PressPassingKeyInModel(model, {KeyEventKind::SystemKeyDown, 'F', ScanOf('F'), false, false},
+                         {0, 0}, &expected);
   PressKey({'F', false, false, false, true}, [] {});
   ASSERT_TRUE(WaitUntil([&] { return InMenu(target.app.window); }, kTimeoutMs));
   PressKey({'O', false, false, false, false}, [] {});
@@ -461,7 +474,7 @@ TEST_F(EndToEnd, KeysInAMenuRunItsCommandAndKeepTheSyllable) {
   ASSERT_TRUE(WaitUntil([&] { return !InMenu(target.app.window); }, kTimeoutMs));
   type('h');
 
-  EXPECT_EQ(Hex(target.Text()), Hex(u"\u0F41"));
+  EXPECT_EQ(Hex(target.Text()), Hex(u"\u0F40\u0F67"));
   EXPECT_EQ(Hex(target.Text()), Hex(model.host().text));
   EXPECT_EQ(Describe(target.Log()), Describe(expected));
 }

@@ -151,7 +151,7 @@ struct App {
   std::u16string expected;       // the model's text for history
   size_t emptied = 0;            // units of expected no longer shown: the window was emptied
   bool last_key_shows = true;    // the last key typed changed the model's text
-  LRESULT markers = 0;           // F12 presses sent to the target
+  LRESULT markers = 0;           // marker presses sent to the target
   long starts = 0;
 
   std::u16string_view Shown() const { return std::u16string_view(expected).substr(emptied); }
@@ -765,7 +765,7 @@ bool Soak::TypeRun(App& app, const std::vector<SoakKey>& keys, bool busy) {
 // Returns once the focused application has retrieved every key sent to it,
 // before anything changes that the keys still queued would meet (the
 // layout, the focus, the helper): a text that matches the model shows only
-// the keys that changed it. The target counts the marker key F12; into an
+// the keys that changed it. The target counts the marker key; into an
 // editor, prose is typed on until a key changes the text, and the keys
 // before it were retrieved before it.
 bool Soak::Settle() {
@@ -773,8 +773,8 @@ bool Soak::Settle() {
   App& app = *focused_;
   if (app.kind == AppKind::Target) {
     DWORD_PTR result = 0;
-    SendKey(VK_F12, true);
-    SendKey(VK_F12, false);
+    SendKey(kMarkerVirtualKey, true);
+    SendKey(kMarkerVirtualKey, false);
     ++app.markers;
     const UINT count_message = RegisterWindowMessageW(L"VarnexTargetCount");
     if (!WaitUntil(

@@ -22,9 +22,9 @@
 //   - WM_SETTEXT to either readout empties that record, whatever the text
 //     (long runs keep the process small);
 //   - the registered message "VarnexTargetCount", sent with wParam 0, 1 or 2,
-//     returns how many F12 key-downs, left-button presses and WM_CHARs the
-//     window has received (F12 is a marker key that tests press to know that
-//     everything before it has been retrieved); with wParam 3 the number of
+//     returns how many marker key-downs (the unassigned virtual key 0x97),
+//     left-button presses and WM_CHARs the window has received (tests press
+//     the marker to know that everything before it has been retrieved); with wParam 3 the number of
 //     WM_CHARs that reached the window of the second thread (below); with
 //     wParam 4 how often the command File > Open of its menu bar ran;
 //   - the registered message "VarnexTargetSleep", posted with wParam N, makes
@@ -39,6 +39,11 @@
 
 #include <cstdio>
 #include <string>
+
+namespace {
+// The marker key of tests/wine/driver.h.
+constexpr WPARAM kMarkerVirtualKey = 0x97;
+}  // namespace
 
 namespace {
 
@@ -203,7 +208,7 @@ LRESULT CALLBACK TargetProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
       Record(wparam, lparam);
       return 0;
     case WM_KEYDOWN:
-      if (wparam == VK_F12) ++marker_keys;
+      if (wparam == kMarkerVirtualKey) ++marker_keys;
       EditKeyDown(wparam);
       return 0;
     case WM_LBUTTONDOWN:
