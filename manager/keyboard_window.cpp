@@ -65,12 +65,14 @@ void HideToTray(HWND window) {
                   L"again; right-click it and choose Close to quit.");
 }
 
-// Switches Tibetan input as the activation key does, by pressing it: the
-// key's light, every program, the title and the icon stay in step.
-void ToggleTibetanInput() {
+// The lock key of an activation-key selector, or 0 for none.
+WORD LockKeyOf(int32_t activation_key) {
   static constexpr WORD kLockKeys[] = {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL};
-  if (ActivationKey < 0 || ActivationKey > 2) return;
-  const WORD key = kLockKeys[ActivationKey];
+  return activation_key >= 0 && activation_key <= 2 ? kLockKeys[activation_key] : 0;
+}
+
+// Presses and releases a lock key, as the user would.
+void PressLockKey(WORD key) {
   INPUT press[2] = {};
   for (int i = 0; i < 2; ++i) {
     press[i].type = INPUT_KEYBOARD;
@@ -80,6 +82,12 @@ void ToggleTibetanInput() {
         (key == VK_NUMLOCK ? KEYEVENTF_EXTENDEDKEY : 0) | (i == 1 ? KEYEVENTF_KEYUP : 0);
   }
   SendInput(2, press, sizeof(INPUT));
+}
+
+// Switches Tibetan input as the activation key does, by pressing it: the
+// key's light, every program, the title and the icon stay in step.
+void ToggleTibetanInput() {
+  if (const WORD key = LockKeyOf(ActivationKey)) PressLockKey(key);
 }
 
 void SetCaption(void* window, int button_id, const uint16_t* caption) {
@@ -168,10 +176,18 @@ void ToggleTibetanDigits(HWND window) {
   UpdateKeyLabels(window, kNormalView);
 }
 
+// The old key's light was on for Tibetan input: once it is no longer the
+// activation key it is switched off, or Caps Lock would stay locked and
+// English come out in capitals.
 void ChooseActivationKey(HWND window, int32_t activation_key) {
+  const WORD old_key = LockKeyOf(ActivationKey);
+  const bool light_was_for_tibetan = ByPass() == 0;
   ActivationKey = activation_key;
   // The broadcast this causes brings the title, labels and icon up to date.
   ApplyActivationKey(GetMenu(window));
+  if (light_was_for_tibetan && old_key != 0 && old_key != LockKeyOf(activation_key)) {
+    PressLockKey(old_key);
+  }
 }
 
 void OnCommand(HWND window, WORD command) {

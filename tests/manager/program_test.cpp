@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "hooklib/varnex.h"
+#include "manager/resource.h"
 #include "tests/hooklib/hooklib_test_support.h"
 #include "tests/manager/wine_support.h"
 #include "tests/wine/driver.h"
@@ -315,6 +316,32 @@ TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
       << "ACIP gave " << testing::PrintToString(notepad.Text());
   notepad.Discard();
   EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+  EXPECT_TRUE(notepad.Close(kTimeoutMs));
+}
+
+// Another activation key chosen while Tibetan input is on: the old key's
+// light, which was on only for Tibetan, goes off (a Caps Lock left on would
+// type English in capitals). With Tibetan input off it is left alone.
+TEST_F(Program, ChangingTheActivationKeySwitchesTheOldLightOff) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  const auto scroll_light = [] { return (GetKeyState(VK_SCROLL) & 1) != 0; };
+
+  // Off: choosing Num Lock and back presses nothing.
+  PostMessageW(window, WM_COMMAND, IDM_KEY_NUM_LOCK, 0);
+  PostMessageW(window, WM_COMMAND, IDM_KEY_SCROLL_LOCK, 0);
+  PumpFor(300);
+  EXPECT_FALSE(scroll_light());
+  ASSERT_EQ(MappedSharedState()->activation_key, 0);
+
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
+  ASSERT_TRUE(PumpUntil(scroll_light));
+  PostMessageW(window, WM_COMMAND, IDM_KEY_NUM_LOCK, 0);
+  EXPECT_TRUE(PumpUntil([&] { return MappedSharedState()->activation_key == 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return !scroll_light(); })) << "Scroll Lock stayed on";
   EXPECT_TRUE(notepad.Close(kTimeoutMs));
 }
 
