@@ -185,6 +185,89 @@ class Corrections : public ::testing::Test {
     }
   }
 
+  // A shortcut or a key that is no text in the middle of a syllable, in a
+  // real editor: the text may have changed behind the syllable, which ends
+  // there. Nothing the typist had is erased: the keys after it type what
+  // they type on a fresh syllable after whatever the editor then shows. The
+  // same keys with Tibetan input off are the control.
+  struct ChangedBehind {
+    const char* name;
+    int32_t kbd_type;
+    std::u16string initial;
+    std::string before;
+    InjectedKey key;
+    std::string after;
+  };
+
+  template <typename Editor>
+  void KeysAfterAChangeTypeAfresh() {
+    constexpr InjectedKey kControlZ{'Z', false, true}, kControlV{'V', false, true};
+    const ChangedBehind cases[] = {
+        {"EWTS, Control+Z", kEwts, u"ab", "bkr", kControlZ, "a"},
+        {"EWTS, Control+V", kEwts, u"xy", "k", kControlV, "h"},
+        {"JOLA, Control+Z", kJola, u"ab", "g", kControlZ, "H"},
+        {"ACIP, Control+Home", kAcip, u"", "shis", {VK_HOME, false, true, true}, ""},
+        {"ACIP, Control+End", kAcip, u"", "shis", {VK_END, false, true, true}, ""},
+        {"ACIP, Control+Left", kAcip, u"", "shis", {VK_LEFT, false, true, true}, ""},
+        {"ACIP, Control+C", kAcip, u"", "shis", {'C', false, true}, ""},
+        {"ACIP, Escape", kAcip, u"", "shis", {VK_ESCAPE}, ""},
+    };
+    ASSERT_TRUE(PutTextOnClipboard(u"x"));
+    for (const ChangedBehind& c : cases) {
+      for (int32_t bypass : {0, 1}) {
+        SCOPED_TRACE(std::string(c.name) + (bypass == 0 ? "" : ", Tibetan off"));
+        Editor editor;
+        AtExit cleanup([&] {
+          EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+          editor.Discard();
+          EXPECT_TRUE(editor.Close(kTimeoutMs));
+        });
+        ASSERT_TRUE(editor.Start(kTimeoutMs));
+        ASSERT_TRUE(BringToForeground(editor.app.window, kTimeoutMs));
+        SetWindowTextW(editor.edit, reinterpret_cast<const wchar_t*>(c.initial.c_str()));
+        SendMessageW(editor.edit, EM_SETSEL, c.initial.size(), c.initial.size());
+        hook_.SetKbdType(c.kbd_type);
+        ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, bypass, kTimeoutMs));
+
+        Typist model(c.kbd_type);
+        model.host().settings.bypass = bypass;
+        model.host().text = c.initial;
+        for (char key : c.before) ASSERT_TRUE(editor.Type(key, model, kTimeoutMs)) << key;
+        const std::u16string typed = editor.Text();
+        PressKey(c.key, [&] { DrainQueued(editor.edit, 8); });
+        PingWindow(editor.edit);
+        Sleep(100);
+        const std::u16string changed = editor.Text();
+        if (c.after.empty() && bypass == 0) {
+          // ACIP's open halanta after s was erased before the key.
+          EXPECT_EQ(Hex(changed), Hex(typed.substr(0, typed.size() - 1)));
+          EXPECT_EQ(typed.back(), kHalanta);
+        }
+        Typist fresh(c.kbd_type);
+        fresh.host().settings.bypass = bypass;
+        fresh.host().text = changed;
+        for (char key : c.after) EXPECT_TRUE(editor.Type(key, fresh, kTimeoutMs)) << key;
+        EXPECT_EQ(Hex(editor.Text()), Hex(fresh.host().text));
+        EXPECT_EQ(Hex(editor.Text().substr(0, changed.size())), Hex(changed));
+      }
+    }
+  }
+
+  static bool PutTextOnClipboard(const std::u16string& text) {
+    if (!OpenClipboard(nullptr)) return false;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    if (memory != nullptr) {
+      auto* units = static_cast<char16_t*>(GlobalLock(memory));
+      std::copy(text.begin(), text.end(), units);
+      units[text.size()] = 0;
+      GlobalUnlock(memory);
+      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    }
+    CloseClipboard();
+    return memory != nullptr;
+  }
+
   static HookLibrary hook_;
   static SuiteHook suite_hook_;
 };
@@ -206,6 +289,14 @@ TEST_F(Corrections, NotepadGetsNoStrayAcipHalanta) {
 
 TEST_F(Corrections, WordPadGetsNoStrayAcipHalanta) {
   NoStrayHalanta<WordPad>();
+}
+
+TEST_F(Corrections, NotepadKeysAfterAChangeBehindTheSyllableTypeAfresh) {
+  KeysAfterAChangeTypeAfresh<Notepad>();
+}
+
+TEST_F(Corrections, WordPadKeysAfterAChangeBehindTheSyllableTypeAfresh) {
+  KeysAfterAChangeTypeAfresh<WordPad>();
 }
 
 // Editors whose window class the library cannot know, by the rules of the
