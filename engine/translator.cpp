@@ -193,10 +193,9 @@ constexpr uint32_t LockKeysVaryingBits() {
                                    : 0;
   ResetSyllableContext();
   if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
-  const bool erase = host.ScreenHoldsSyllable();
-  if (erase) host.EraseBefore(provisional);
+  const bool erased = host.EraseBefore(provisional);
   host.SetBusy(false);
-  return erase ? HookVerdict::EndChain : HookVerdict::PassOn;
+  return erased ? HookVerdict::EndChain : HookVerdict::PassOn;
 }
 
 // Backspace with keys of the syllable to undo: the screen and the syllable go
@@ -207,8 +206,7 @@ constexpr uint32_t LockKeysVaryingBits() {
       InSyllableWindow(event) && host.TrySetBusy()) {
     uint16_t retype[kOutputBufferUnits] = {};
     uint32_t erase = 0;
-    const bool undone = UndoLastKey(&erase, retype) && (erase == 0 || host.ScreenHoldsSyllable());
-    if (undone) host.SendText(erase, retype);
+    const bool undone = UndoLastKey(&erase, retype) && host.SendText(erase, retype);
     host.SetBusy(false);
     if (undone) return HookVerdict::EndChain;
   }
@@ -231,64 +229,91 @@ constexpr uint32_t LockKeysVaryingBits() {
   return HookVerdict::PassOn;
 }
 
-// A key is about to be typed on an empty syllable, or in another window than
-// the syllable's, or with another composer (the layout changed): a syllable
-// begins there. One left in another window ends without erasing (that window
-// is not where the key goes); one typed with another composer ends as any
-// syllable does, its pending mark erased in front of the new key's text.
-// Returns the number of units so erased.
-[[gnu::noinline]] uint32_t BeginSyllable(uintptr_t window, Composer* compose,
-                                         TranslatorHost& host) {
+// A key is about to be typed into another window than the syllable's: the
+// syllable there ends without erasing (that window is not where the key
+// goes), and the key begins one in its own window.
+[[gnu::noinline]] void MoveSyllableTo(uintptr_t window) {
+  ResetSyllableContext();
+  SyllableWindow = window;
+}
+
+// A key is about to be typed on an empty syllable or with another composer
+// (the layout changed): a syllable begins. One left, typed with another
+// composer, ends as any syllable does, its pending mark erased in front of
+// the new key's text. Returns the number of units so erased.
+[[gnu::noinline]] uint32_t BeginSyllable(TranslatorHost& host) {
   uint32_t settled = 0;
   if (SyllableContext[0] != 0) {
-    if (window == SyllableWindow && compose != UndoComposer) {
-      settled = ProvisionalUnits(UndoComposer, SyllableContext);
-      if (settled != 0 && !host.ScreenHoldsSyllable()) settled = 0;
-    }
+    settled = ProvisionalUnits(UndoComposer, SyllableContext);
     ResetSyllableContext();
   }
-  SyllableWindow = window;
-  host.SyllableBegins(window);
+  host.SyllableBegins(SyllableWindow);
+  return settled;
+}
+
+// The rare steps before a key is composed: a syllable begins (its context is
+// empty or the key is typed with another composer), and the history takes
+// its copy when one is due (PrepareUndoFor). Returns the units erased in
+// front of the key.
+[[gnu::noinline]] uint32_t PrepareKey(Composer* compose, TranslatorHost& host) {
+  uint32_t settled = 0;
+  if (SyllableContext[0] == 0 || compose != UndoComposer) settled = BeginSyllable(host);
+  PrepareUndoFor(compose);
   return settled;
 }
 
 // The window does not show the syllable as typed (it refused or removed some
-// of its units): nothing of it is erased, and the key begins a syllable of
-// its own, composed on an empty context. Returns its erasures (none).
-[[gnu::noinline]] uint32_t ComposeAfresh(uintptr_t window, uint32_t key, Composer* compose,
-                                         uint16_t* output, TranslatorHost& host) {
+// of its units): nothing of it is erased, and the key just recorded begins a
+// syllable of its own, composed on an empty context. The key, its composer
+// and its window are read back from where the key left them, so that the
+// common path keeps none of them.
+[[gnu::noinline]] void TypeAfresh(TranslatorHost& host) {
+  const uint32_t key = static_cast<uint8_t>(UndoKeys[(UndoPosition - 1) & (kUndoRingKeys - 1)]);
+  Composer* const compose = UndoComposer;
   ResetSyllableContext();
-  BeginSyllable(window, compose, host);
-  PrepareUndoFor(compose);
-  RecordUndoKey(key);
-  uint32_t count;
-  ComposePackedKey(compose, key, output, &count);
-  return count;
-}
-
-// A translated key, packed (PackedKey). The history's copy, when due, is
-// taken before the output is set up (PrepareUndoFor).
-[[gnu::always_inline]] inline HookVerdict TypeKey(const KeyEvent& event, uint32_t key,
-                                                  Composer* compose, TranslatorHost& host) {
-  // Another translation is being typed (here or in another process): leave
-  // the key alone rather than interleave two syllables.
-  if (!host.TrySetBusy()) return HookVerdict::EndChain;
-
-  uint32_t settled = 0;
-  if (SyllableContext[0] == 0 || event.window != SyllableWindow || compose != UndoComposer) {
-    settled = BeginSyllable(event.window, compose, host);
-  }
-  PrepareUndoFor(compose);
+  PrepareKey(compose, host);
   RecordUndoKey(key);
   uint16_t output[kOutputBufferUnits];
   uint32_t count;
   ComposePackedKey(compose, key, output, &count);
-  if (count != 0 && !host.ScreenHoldsSyllable()) {
-    count = ComposeAfresh(event.window, key, compose, output, host);
-  }
-  host.SendText(count + settled, output);
+  host.SendText(count, output);
+}
+
+// Composes a translated key, packed (PackedKey), and types it after settled
+// erasures (a pending mark of the syllable that ended in front of it).
+[[gnu::always_inline]] inline HookVerdict ComposeAndType(uint32_t key, Composer* compose,
+                                                         uint32_t settled, TranslatorHost& host) {
+  RecordUndoKey(key);
+  uint16_t output[kOutputBufferUnits];
+  uint32_t count;
+  ComposePackedKey(compose, key, output, &count);
+  if (!host.SendText(count + settled, output)) TypeAfresh(host);
   host.SetBusy(false);
   return HookVerdict::EndChain;
+}
+
+// A key that takes the rare steps first (PrepareKey).
+[[gnu::noinline]] HookVerdict PrepareAndTypeKey(uint32_t key, Composer* compose,
+                                                TranslatorHost& host) {
+  const uint32_t settled = PrepareKey(compose, host);
+  return ComposeAndType(key, compose, settled, host);
+}
+
+// A translated key, packed (PackedKey), going to the syllable's window.
+[[gnu::always_inline]] inline HookVerdict TypeKey(uint32_t key, Composer* compose,
+                                                  TranslatorHost& host) {
+  // Another translation is being typed (here or in another process): leave
+  // the key alone rather than interleave two syllables.
+  if (!host.TrySetBusy()) return HookVerdict::EndChain;
+
+  // One test for the rare steps: a history that has just begun (every
+  // syllable's first key), a copy that is due, another composer. A key whose
+  // composer emptied the context at a boundary of its own goes on with the
+  // history, and the window's record of the syllable with it.
+  if ((UndoPosition & (kUndoCheckpointKeys - 1)) == 0 || compose != UndoComposer) {
+    return PrepareAndTypeKey(key, compose, host);
+  }
+  return ComposeAndType(key, compose, 0, host);
 }
 
 // A key that is not translated: it keeps the syllable (Shift, Control, Alt),
@@ -296,6 +321,8 @@ constexpr uint32_t LockKeysVaryingBits() {
 // ends the syllable (every other key).
 [[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
   const uint32_t key = event.virtual_key;
+  // English typing: no syllable and no history to end.
+  if (SyllableContext[0] == 0 && UndoPosition == 0) return HookVerdict::PassOn;
   if (key < 64) {
     if (((SyllableKeepingMask() >> key) & 1) != 0) {
       if (((HistoryKeepingMask() >> key) & 1) == 0) ClearUndoHistory();
@@ -353,7 +380,8 @@ namespace {
     key = ComposerKeyOf(event, type);
     if (!IsTranslatableKey(key)) return PassKey(event, host);
   }
-  return TypeKey(event, PackedKey(key), ComposerOf(type, settings), host);
+  if (event.window != SyllableWindow) MoveSyllableTo(event.window);
+  return TypeKey(PackedKey(key), ComposerOf(type, settings), host);
 }
 
 // A key-down that is no lock key. Decides without the settings what they

@@ -34,8 +34,11 @@ class FieldHost final : public ModelHost {
     calls.push_back("begins " + std::to_string(window));
     screen_.Begin(static_cast<uint32_t>(text.size()));
   }
-  bool ScreenHoldsSyllable() override { return screen_.Holds(static_cast<uint32_t>(text.size())); }
-  void SendText(uint32_t count, const uint16_t* units) override {
+  bool SendText(uint32_t count, const uint16_t* units) override {
+    if (!Holds(count)) {
+      calls.push_back("refused " + std::to_string(count));
+      return false;
+    }
     std::string call = "send " + std::to_string(count);
     for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
     uint32_t typed = 0;
@@ -46,10 +49,13 @@ class FieldHost final : public ModelHost {
     }
     screen_.Typed(count, typed);
     calls.push_back(call);
+    return true;
   }
-  void EraseBefore(uint32_t count) override {
+  bool EraseBefore(uint32_t count) override {
+    if (!Holds(count)) return false;
     calls.push_back("erase before " + std::to_string(count));
     for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
+    return true;
   }
 
   // Presses and releases the key of each character in window.
@@ -66,6 +72,10 @@ class FieldHost final : public ModelHost {
   }
 
  private:
+  bool Holds(uint32_t count) const {
+    return count == 0 || screen_.Holds(static_cast<uint32_t>(text.size()));
+  }
+
   SyllableScreen screen_;
 };
 
