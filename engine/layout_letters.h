@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/keytable.h"
+#include "engine/translator.h"
 
 namespace varnex {
 
@@ -78,6 +79,28 @@ void ReadLayoutKeys(Table& table, uint16_t empty, uint16_t first, uint16_t end,
     uint16_t& entry = table[found & 0xFF][layer];
     if (entry == empty) entry = entry_of(c);
   }
+}
+
+// Gives a key event the US key of its letter in letters (KeyEvent's
+// letter_scan_code and letter_shift). With AltGr (Control and Alt) held,
+// the letter is the one of the AltGr layer and the key has no position of
+// its own: the transliterations type that letter, the positional layouts let
+// it pass; where that layer has none, the key stays Control and Alt with a
+// key, and passes.
+inline void SetLetterOf(const LayoutLetters& letters, KeyEvent* event, bool alt_graph) {
+  const uint32_t layer = alt_graph ? kAltGraphLayer : event->shift_down ? 1 : 0;
+  const uint16_t entry = letters[event->virtual_key & 0xFF][layer];
+  if (alt_graph) {
+    if (entry == kNoLetter) return;
+    event->control_down = false;
+    event->scan_code = KeyEvent::kNoUsKey;
+  }
+  if (entry == kNoLetter) {
+    event->letter_scan_code = KeyEvent::kNoUsKey;
+    return;
+  }
+  event->letter_scan_code = LetterScanCode(entry);
+  event->letter_shift = LetterShift(entry);
 }
 
 // Fills letters from key_of_character(c) for the printable ASCII characters

@@ -327,25 +327,10 @@ void ReadLayoutLetters(HKL layout) {
   __atomic_store_n(&letters_layout, layout, __ATOMIC_RELEASE);
 }
 
-// With AltGr (Control and Alt) held, the key's letter is the one of the
-// layout's AltGr layer, and the key has no position of its own: the
-// transliterations type that letter, the positional layouts let it pass.
 void SetLetterKey(KeyEvent* event, bool alt_graph) {
   const HKL layout = GetKeyboardLayout(0);
   if (__atomic_load_n(&letters_layout, __ATOMIC_ACQUIRE) != layout) ReadLayoutLetters(layout);
-  const uint32_t layer = alt_graph ? kAltGraphLayer : event->shift_down ? 1 : 0;
-  const uint16_t entry = layout_letters[event->virtual_key & 0xFF][layer];
-  if (alt_graph) {
-    if (entry == kNoLetter) return;  // Control and Alt with a key: it passes
-    event->control_down = false;
-    event->scan_code = KeyEvent::kNoUsKey;
-  }
-  if (entry == kNoLetter) {
-    event->letter_scan_code = KeyEvent::kNoUsKey;
-    return;
-  }
-  event->letter_scan_code = LetterScanCode(entry);
-  event->letter_shift = LetterShift(entry);
+  SetLetterOf(layout_letters, event, alt_graph);
 }
 
 // ---- The busy flag ------------------------------------------------------------

@@ -3,11 +3,13 @@
 // menu or on a button, which are no text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/acip.h"
 #include "engine/ewts.h"
+#include "engine/layout_letters.h"
 #include "engine/translator.h"
 #include "typing.h"
 
@@ -77,6 +79,46 @@ TEST(LayoutLetters, TransliterationsTypeTheLetterJolaThePosition) {
   slash.letter_scan_code = Down('/').scan_code;
   slash.letter_shift = false;
   EXPECT_EQ(Typed(varnex::test::kEwts, slash), Typed(varnex::test::kEwts, Down('/')));
+}
+
+// A German layout's AltGr layer: @ on Q, ~ on the + key (US =), \ on the
+// sharp s key (US -); the letters of the plain and Shift layers as on a US
+// keyboard.
+int32_t GermanKeyOf(uint16_t c) {
+  constexpr int32_t kAltGraph = 6 << 8;
+  if (c == '@') return kAltGraph | 'Q';
+  if (c == '~') return kAltGraph | 0xBB;
+  if (c == '\\') return kAltGraph | 0xBD;
+  const std::optional<KeyStroke> key = KeyForCharacter(c);
+  return key ? static_cast<int32_t>(key->virtual_key | (key->shift ? 0x100 : 0)) : -1;
+}
+
+TEST(LayoutLetters, AltGraphTypesItsLetterForTransliterationsAndPassesForPositions) {
+  varnex::LayoutLetters letters;
+  BuildLayoutLetters(letters, GermanKeyOf);
+  const auto with_alt_graph = [&](char key) {
+    KeyEvent event = Down(key);
+    event.control_down = true;  // AltGr is Control and Alt
+    SetLetterOf(letters, &event, true);
+    return event;
+  };
+  // EWTS @ is the head mark; ~M the candrabindu: typed through AltGr as
+  // the US keys of @ and ~ type them.
+  EXPECT_EQ(Typed(varnex::test::kEwts, with_alt_graph('q')), Typed(varnex::test::kEwts, Down('@')));
+  EXPECT_EQ(Typed(varnex::test::kAcip, with_alt_graph('=')), Typed(varnex::test::kAcip, Down('~')));
+  // A key that the AltGr layer leaves empty, and any key in JOLA, pass.
+  for (const auto& [kbd_type, key] :
+       {std::pair{varnex::test::kEwts, 'w'}, std::pair{varnex::test::kJola, 'q'}}) {
+    ResetSyllableContext();
+    TextHost host;
+    host.settings.kbd_type = kbd_type;
+    EXPECT_EQ(TranslateKeyEvent(with_alt_graph(key), host), HookVerdict::PassOn) << key;
+    EXPECT_TRUE(host.sent.empty()) << key;
+  }
+  // The plain layers are read as before.
+  KeyEvent q = Down('q');
+  SetLetterOf(letters, &q, false);
+  EXPECT_EQ(Typed(varnex::test::kEwts, q), Typed(varnex::test::kEwts, Down('q')));
 }
 
 TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
