@@ -319,6 +319,37 @@ TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
   EXPECT_TRUE(notepad.Close(kTimeoutMs));
 }
 
+// The layout changed in the manager in the middle of a syllable, then a
+// click ends it: ACIP's open halanta after k is ACIP's to settle, whatever
+// layout the manager now names. The same keys with Tibetan input off are
+// the control.
+TEST_F(Program, ALayoutChangedMidSyllableEndsItWithTheLayoutThatTyped) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  for (int32_t bypass : {0, 1}) {
+    SCOPED_TRACE(bypass == 0 ? "Tibetan" : "English");
+    notepad.Discard();
+    PostMessageW(window, WM_COMMAND, IDM_LAYOUT_ACIP, 0);
+    ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
+    ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, bypass, kTimeoutMs));
+    TypeIntoNotepad(notepad, "k");
+    ASSERT_TRUE(PumpUntil([&] { return !notepad.Text().empty(); }));
+    PostMessageW(window, WM_COMMAND, IDM_LAYOUT_EWTS, 0);
+    ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 2; }));
+    ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+    ClickInWindow(notepad.edit);
+    PumpFor(300);
+    DrainQueued(notepad.edit, 8);
+    EXPECT_EQ(notepad.Text(), bypass == 0 ? u"\u0F40" : u"k");
+  }
+  EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+  notepad.Discard();
+  EXPECT_TRUE(notepad.Close(kTimeoutMs));
+}
+
 // Another activation key chosen while Tibetan input is on: the old key's
 // light, which was on only for Tibetan, goes off (a Caps Lock left on would
 // type English in capitals). With Tibetan input off it is left alone.

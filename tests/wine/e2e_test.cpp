@@ -479,6 +479,58 @@ TEST_F(EndToEnd, KeysInAMenuRunItsCommandAfterTheSyllableEnded) {
   EXPECT_EQ(Describe(target.Log()), Describe(expected));
 }
 
+// A dialog opened and closed with Escape in the middle of a syllable
+// (notepad's Find, a letter typed in its find box): the syllable typed in
+// the document ended before the dialog, so the key after it erases nothing
+// there. EWTS bkra, the dialog, h: BA KA RATA HA (not the find box's KA
+// recomposed into KHA in the document). Tibetan input off is the control.
+TEST_F(EndToEnd, ADialogClosedWithEscapeLeavesTheTextBeforeItAlone) {
+  for (int32_t bypass : {0, 1}) {
+    SCOPED_TRACE(bypass == 0 ? "Tibetan" : "English");
+    Notepad notepad;
+    AtExit cleanup([&] {
+      EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
+      notepad.Discard();
+      EXPECT_TRUE(notepad.Close(kTimeoutMs));
+    });
+    ASSERT_TRUE(notepad.Start(kTimeoutMs));
+    ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }, kTimeoutMs));
+    hook_.SetKbdType(kEwts);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, bypass, kTimeoutMs));
+    const std::u16string typed = bypass == 0 ? u"\u0F56\u0F40\u0FB2" : u"bkra";
+    for (char c : std::string("bkra")) PressKey(InjectedFor(c), [] {});
+    ASSERT_TRUE(WaitUntil([&] { return notepad.Text() == typed; }, kTimeoutMs))
+        << Hex(notepad.Text());
+
+    HWND dialog = nullptr;
+    for (int press = 0; press < 3 && dialog == nullptr; ++press) {
+      PressKey({'F', false, true}, [] {});
+      WaitUntil(
+          [&] {
+            dialog = FindProcessWindow(notepad.app.pid, L"#32770");
+            return dialog != nullptr;
+          },
+          kTimeoutMs / 3);
+    }
+    ASSERT_NE(dialog, nullptr);
+    HWND find_what = GetDlgItem(dialog, 0x480);  // edt1
+    ASSERT_TRUE(WaitUntil([&] { return FocusOfThread(dialog) == find_what; }, kTimeoutMs));
+    PressKey({'K'}, [] {});
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadWindowText(find_what) == (bypass == 0 ? u"\u0F40" : u"k"); }, kTimeoutMs));
+    PressKey({VK_ESCAPE}, [] {});
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, kTimeoutMs));
+    ASSERT_TRUE(
+        WaitUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }, kTimeoutMs));
+    PressKey({'H'}, [] {});
+    const std::u16string expected = typed + (bypass == 0 ? u"\u0F67" : u"h");
+    EXPECT_TRUE(WaitUntil([&] { return notepad.Text() == expected; }, kTimeoutMs))
+        << Hex(notepad.Text());
+  }
+}
+
 // Wine's Find dialog (comdlg32), from notepad: Space presses the focused
 // check box or push button, a letter reaches the dialog's mnemonics, and a
 // key on a button ends the syllable.
