@@ -253,21 +253,6 @@ class Corrections : public ::testing::Test {
     }
   }
 
-  static bool PutTextOnClipboard(const std::u16string& text) {
-    if (!OpenClipboard(nullptr)) return false;
-    EmptyClipboard();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-    if (memory != nullptr) {
-      auto* units = static_cast<char16_t*>(GlobalLock(memory));
-      std::copy(text.begin(), text.end(), units);
-      units[text.size()] = 0;
-      GlobalUnlock(memory);
-      if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-    }
-    CloseClipboard();
-    return memory != nullptr;
-  }
-
   static HookLibrary hook_;
   static SuiteHook suite_hook_;
 };

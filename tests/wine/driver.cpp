@@ -506,6 +506,23 @@ void PressPassingKeyInModel(varnex::Typist& model, const varnex::KeyEvent& down,
   if (passed.unit != 0) expected->push_back(passed);
 }
 
+bool PutTextOnClipboard(const std::u16string& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+  bool placed = false;
+  if (memory != nullptr) {
+    auto* units = static_cast<char16_t*>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), units);
+    units[text.size()] = 0;
+    GlobalUnlock(memory);
+    placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!placed) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return placed;
+}
+
 std::string Describe(const std::vector<RecordingTarget::CharRecord>& records) {
   std::string text;
   char entry[24];

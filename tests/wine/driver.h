@@ -93,6 +93,10 @@ void ClickInWindow(HWND window);
 // The inputs of a left click at a point of window's client area.
 void AppendClick(HWND window, POINT client_point, std::vector<INPUT>* inputs);
 
+// Puts text on the clipboard as Unicode text; false when the clipboard
+// could not be had.
+bool PutTextOnClipboard(const std::u16string& text);
+
 // WM_GETTEXT of any window, in any process (the system copies the text).
 std::u16string ReadWindowText(HWND window);
 // The text with the model's line breaks: notepad's "\r\n" and WordPad's

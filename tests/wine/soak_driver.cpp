@@ -9,6 +9,9 @@
 //     then) and on again;
 //   - a share of the runs arrive while the receiving application's thread is
 //     suspended, so that they pile up in its queue;
+//   - in notepad and WordPad, a known text is pasted with Control+V and the
+//     Find dialog is opened with Control+F and closed with Escape, in the
+//     middle of a syllable;
 //   - notepad and WordPad are closed and started again in turn, the
 //     notification menu and the About box are opened and closed, and with
 //     32-bit applications (served by the manager's helper) the helper is
@@ -98,6 +101,8 @@ struct Options {
   DWORD busy_ms = 120;
   int restart_every = 2500;
   int menu_every = 1500;
+  int paste_every = 700;
+  int dialog_every = 900;
   int helper_kill_every = 3000;
   // A window is emptied once its text is this long, so that the application
   // stays the same size however long the soak runs.
@@ -114,6 +119,8 @@ struct Options {
     mode_every = scaled(8, 200, 650);
     restart_every = scaled(4, 500, 2500);
     menu_every = scaled(4, 400, 1500);
+    paste_every = scaled(6, 200, 700);
+    dialog_every = scaled(5, 250, 900);
     helper_kill_every = scaled(3, 500, 3000);
   }
   // Measured from here on: a tenth of the keys, at least 1000 (every kind of
@@ -130,10 +137,19 @@ struct SoakKey {
   // The activation key, which ends the syllable when it switches Tibetan off
   // (bypass is the mode it was pressed in).
   bool activation = false;
+  // Pressed with Control, and what the application inserts for it (a
+  // paste), if anything.
+  bool control = false;
+  const char16_t* inserts = nullptr;
 };
+
+// What Control+V pastes: the soak puts it on the clipboard.
+constexpr char16_t kPastedText[] = u"xy";
 
 std::string Label(const SoakKey& key) {
   if (key.activation) return "{ScrollLock}";
+  if (key.control) return std::string("{Ctrl+") + key.c + "}";
+  if (key.stroke.virtual_key == VK_ESCAPE) return "{Esc}";
   std::string label = key.c == '\n' ? "{Enter}" : std::string(1, key.c);
   return label;
 }
@@ -351,6 +367,9 @@ class Soak {
   bool SwitchMode(int32_t bypass);
   bool ChooseLayout(size_t index);
   bool OpenAndCloseMenus();
+  bool PressShortcut(App& app, const SoakKey& key);
+  bool Paste(App& app);
+  bool OpenAndCloseFind(App& app);
   bool KillHelper();
   void ReportMismatch(const App& app, const std::u16string& actual);
   std::vector<SoakKey> NextProse(size_t count);
@@ -379,6 +398,8 @@ class Soak {
   long app_restarts_ = 0;
   long helper_kills_ = 0;
   long menus_ = 0;
+  long pastes_ = 0;
+  long dialogs_ = 0;
   long busy_runs_ = 0;
   long emptied_ = 0;
   long idle_lock_presses_ = 0;
@@ -613,6 +634,13 @@ void PressInto(Typist& model, const SoakKey& key) {
   model.host().settings.bypass = key.bypass;
   if (key.activation) {
     model.PressActivationKey();
+    return;
+  }
+  if (key.control) {
+    const KeyEvent down{KeyEventKind::KeyDown, key.stroke.virtual_key, key.stroke.scan_code,
+                        key.stroke.shift, true};
+    model.PressPassingKey(down, Label(key));
+    if (key.inserts != nullptr) model.host().text += key.inserts;
     return;
   }
   model.Press(key.stroke, Label(key));
@@ -920,6 +948,58 @@ bool Soak::OpenAndCloseMenus() {
   return true;
 }
 
+// A key that is no prose (a shortcut, Escape) typed into the focused
+// application after the keys before it were retrieved, and into its model.
+bool Soak::PressShortcut(App& app, const SoakKey& key) {
+  PressInto(*model_, key);
+  app.history.push_back(key);
+  app.expected = model_->host().text;
+  PressKey({static_cast<WORD>(key.stroke.virtual_key), key.stroke.shift, key.control}, [] {});
+  ++typed_;
+  return true;
+}
+
+// Control+V in the middle of a syllable: the known text arrives, and the
+// syllable ended before it.
+bool Soak::Paste(App& app) {
+  if (!Settle()) return false;
+  const SoakKey paste{{'V', 47, false}, 'V', kLayouts[layout_].kbd_type, bypass_, false, true,
+                      kPastedText};
+  if (!PressShortcut(app, paste) || !WaitForModel(app)) return false;
+  ++pastes_;
+  Note(std::string("pasted into ") + app.name);
+  return true;
+}
+
+// The Find dialog opened with Control+F in the middle of a syllable and
+// closed with Escape: the text is left as it was.
+bool Soak::OpenAndCloseFind(App& app) {
+  if (!Settle()) return false;
+  const int32_t kbd_type = kLayouts[layout_].kbd_type;
+  HWND dialog = nullptr;
+  for (int press = 0; press < 3 && dialog == nullptr; ++press) {
+    PressShortcut(app, {{'F', 33, false}, 'F', kbd_type, bypass_, false, true});
+    WaitUntil([&] { return (dialog = FindProcessWindow(app.process.pid, L"#32770")) != nullptr; },
+              kTimeoutMs / 3);
+  }
+  if (dialog == nullptr) {
+    std::printf("soak: the Find dialog of %s did not open\n", app.name);
+    return false;
+  }
+  for (int press = 0; press < 3 && IsWindow(dialog); ++press) {
+    PressShortcut(app, {{VK_ESCAPE, 1, false}, '\x1b', kbd_type, bypass_});
+    WaitUntil([&] { return !IsWindow(dialog); }, kTimeoutMs / 3);
+  }
+  if (IsWindow(dialog)) {
+    std::printf("soak: the Find dialog of %s did not close\n", app.name);
+    return false;
+  }
+  if (!BringToForeground(app.process.window, kTimeoutMs) || !WaitForModel(app)) return false;
+  ++dialogs_;
+  Note(std::string("Find dialog in ") + app.name);
+  return true;
+}
+
 bool Soak::KillHelper() {
   HANDLE helper = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, helper_pid_);
   if (helper == nullptr) {
@@ -978,6 +1058,10 @@ PhaseResult Soak::Run() {
   }
   bool ok = StartManager();
   for (App& app : apps_) ok = ok && StartApp(app);
+  if (ok && !PutTextOnClipboard(kPastedText)) {
+    std::printf("soak: the clipboard did not take the text to paste\n");
+    ok = false;
+  }
   const long warmup = options_.Warmup();
   std::printf("soak: %ld keys, %s programs, warm-up %ld keys; layouts:", options_.keys,
               options_.helper32 ? "32-bit (through the helper)" : "64-bit", warmup);
@@ -989,6 +1073,7 @@ PhaseResult Soak::Run() {
   long next_visit = 0, next_layout = options_.layout_every, next_mode = options_.mode_every;
   long next_restart = options_.restart_every, next_menu = options_.menu_every / 2;
   long next_kill = options_.helper_kill_every / 2, next_progress = options_.keys / 10;
+  long next_paste = options_.paste_every / 2, next_dialog = options_.dialog_every;
   int restart_turn = 0;
   long runs = 0;
   Footprint warm, end;
@@ -1056,6 +1141,17 @@ PhaseResult Soak::Run() {
       next_mode += options_.mode_every;
       continue;
     }
+    const bool editor = focused_->kind != AppKind::Target;
+    if (editor && typed_ >= next_paste) {
+      ok = Paste(*focused_);
+      next_paste = typed_ + options_.paste_every;
+      continue;
+    }
+    if (editor && typed_ >= next_dialog) {
+      ok = OpenAndCloseFind(*focused_);
+      next_dialog = typed_ + options_.dialog_every;
+      continue;
+    }
     const bool busy = ++runs % options_.busy_every == 0;
     ok = TypeRun(*focused_, NextProse(static_cast<size_t>(options_.run)), busy);
   }
@@ -1113,6 +1209,8 @@ PhaseResult Soak::Run() {
       "soak: %s layout switches %ld, mode switches %ld (activation-key presses without "
       "effect %ld), notification menus and About boxes %ld\n",
       phase, layout_switches_, mode_switches_, idle_lock_presses_, menus_);
+  std::printf("soak: %s pastes %ld, Find dialogs opened and closed %ld\n", phase, pastes_,
+              dialogs_);
   std::printf(
       "soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper; the "
       "foreground taken before a run %ld times\n",
