@@ -21,9 +21,17 @@ class SyllableScreen {
     units_ = 0;
   }
 
-  // The syllable erased erased units and typed typed units.
+  // The syllable erased erased units and typed typed units. Erasures beyond
+  // its own units (the pending mark of the syllable before it, settled in
+  // front of its first key) move its start back.
   void Typed(uint32_t erased, uint32_t typed) {
-    units_ = erased > units_ ? typed : units_ - erased + typed;
+    if (erased > units_) {
+      const uint32_t before = erased - units_;
+      if (start_ != kUnknown) start_ = start_ > before ? start_ - before : 0;
+      units_ = 0;
+      erased = 0;
+    }
+    units_ = units_ - erased + typed;
   }
 
   // Whether a window whose caret now stands at caret may show the syllable

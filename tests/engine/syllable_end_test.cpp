@@ -154,6 +154,10 @@ TEST_F(SyllableEndTest, AChangedLayoutSettlesWithTheComposerThatTyped) {
   typed.Type("k");
   EXPECT_EQ(typed.calls.back(), "send 1 0F40");
   EXPECT_EQ(Hex(typed.text), "0F40 0F40");
+  // The new syllable recomposes as usual: the settled mark lay before it.
+  typed.Type("h");
+  EXPECT_EQ(typed.calls.back(), "send 1 0F41");
+  EXPECT_EQ(Hex(typed.text), "0F40 0F41");
 }
 
 TEST(SyllableScreenTest, OnlyFewerPositionsThanUnitsIsEvidence) {
@@ -167,6 +171,11 @@ TEST(SyllableScreenTest, OnlyFewerPositionsThanUnitsIsEvidence) {
   EXPECT_FALSE(screen.Holds(13));
   EXPECT_FALSE(screen.Holds(9));  // the caret went before the syllable
   EXPECT_TRUE(screen.Holds(SyllableScreen::kUnknown));
+  // A mark before the start erased in front of the first key.
+  screen.Begin(10);
+  screen.Typed(1, 1);
+  EXPECT_TRUE(screen.Holds(10));
+  EXPECT_FALSE(screen.Holds(9));
   screen.Begin(SyllableScreen::kUnknown);
   EXPECT_TRUE(screen.Holds(0));
 }
