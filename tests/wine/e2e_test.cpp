@@ -479,6 +479,22 @@ TEST_F(EndToEnd, KeysInAMenuRunItsCommandAfterTheSyllableEnded) {
   EXPECT_EQ(Describe(target.Log()), Describe(expected));
 }
 
+// Opens notepad's Find dialog with Control+F (Search > Find) and returns it,
+// or null. A notepad that has just started may miss the first press.
+HWND OpenFind(const Notepad& notepad) {
+  HWND dialog = nullptr;
+  for (int press = 0; press < 3 && dialog == nullptr; ++press) {
+    PressKey({'F', false, true}, [] {});
+    WaitUntil(
+        [&] {
+          dialog = FindProcessWindow(notepad.app.pid, L"#32770");
+          return dialog != nullptr;
+        },
+        kTimeoutMs / 3);
+  }
+  return dialog;
+}
+
 // A dialog opened and closed with Escape in the middle of a syllable
 // (notepad's Find, a letter typed in its find box): the syllable typed in
 // the document ended before the dialog, so the key after it erases nothing
@@ -504,16 +520,7 @@ TEST_F(EndToEnd, ADialogClosedWithEscapeLeavesTheTextBeforeItAlone) {
     ASSERT_TRUE(WaitUntil([&] { return notepad.Text() == typed; }, kTimeoutMs))
         << Hex(notepad.Text());
 
-    HWND dialog = nullptr;
-    for (int press = 0; press < 3 && dialog == nullptr; ++press) {
-      PressKey({'F', false, true}, [] {});
-      WaitUntil(
-          [&] {
-            dialog = FindProcessWindow(notepad.app.pid, L"#32770");
-            return dialog != nullptr;
-          },
-          kTimeoutMs / 3);
-    }
+    HWND dialog = OpenFind(notepad);
     ASSERT_NE(dialog, nullptr);
     HWND find_what = GetDlgItem(dialog, 0x480);  // edt1
     ASSERT_TRUE(WaitUntil([&] { return FocusOfThread(dialog) == find_what; }, kTimeoutMs));
@@ -545,20 +552,10 @@ TEST_F(EndToEnd, SpaceAndMnemonicLettersPressTheButtonsOfADialog) {
   hook_.SetKbdType(kEwts);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
 
-  // Control passes: Ctrl+F is Search > Find. A notepad that has just started
-  // may miss the first press.
+  // Control passes: Ctrl+F is Search > Find.
   ASSERT_TRUE(
       WaitUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }, kTimeoutMs));
-  HWND dialog = nullptr;
-  for (int press = 0; press < 3 && dialog == nullptr; ++press) {
-    PressKey({'F', false, true}, [] {});
-    WaitUntil(
-        [&] {
-          dialog = FindProcessWindow(notepad.app.pid, L"#32770");
-          return dialog != nullptr;
-        },
-        kTimeoutMs / 3);
-  }
+  HWND dialog = OpenFind(notepad);
   ASSERT_NE(dialog, nullptr);
   HWND find_what = GetDlgItem(dialog, 0x480);   // edt1
   HWND up = GetDlgItem(dialog, 0x420);          // rad1, "&Up"
