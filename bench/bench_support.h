@@ -29,15 +29,11 @@ class CountingHost final : public ModelHost {
   uint64_t backspaces = 0;
   uint64_t replaced_key_ups = 0;
 
-  bool SendText(uint32_t count, const uint16_t* text) override {
+  void SendText(uint32_t count, const uint16_t* text) override {
     backspaces += count;
     while (*text++ != 0) ++typed_units;
-    return true;
   }
-  bool EraseBefore(uint32_t count) override {
-    backspaces += count;
-    return true;
-  }
+  void EraseBefore(uint32_t count) override { backspaces += count; }
   void ReplaceKeyUp() override { ++replaced_key_ups; }
   // One step, as in the hook.
   bool TrySetBusy() override { return busy ? false : (busy = true); }

@@ -30,16 +30,14 @@ class QueueHost final : public ModelHost {
   uint32_t head = 0;
   int64_t net_units = 0;  // units typed minus units erased
 
-  bool SendText(uint32_t count, const uint16_t* text) override {
+  void SendText(uint32_t count, const uint16_t* text) override {
     net_units -= count;
     for (uint32_t i = 0; i < count; ++i) Post(8);
     for (; *text != 0; ++text) Post(*text);
-    return true;
   }
-  bool EraseBefore(uint32_t count) override {
+  void EraseBefore(uint32_t count) override {
     net_units -= count;
     for (uint32_t i = 0; i < count; ++i) Post(8);
-    return true;
   }
 
  private:

@@ -193,9 +193,10 @@ constexpr uint32_t LockKeysVaryingBits() {
                                    : 0;
   ResetSyllableContext();
   if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
-  const bool erased = host.EraseBefore(provisional);
+  const bool erase = host.ScreenHoldsSyllable();
+  if (erase) host.EraseBefore(provisional);
   host.SetBusy(false);
-  return erased ? HookVerdict::EndChain : HookVerdict::PassOn;
+  return erase ? HookVerdict::EndChain : HookVerdict::PassOn;
 }
 
 // Backspace with keys of the syllable to undo: the screen and the syllable go
@@ -206,7 +207,8 @@ constexpr uint32_t LockKeysVaryingBits() {
       InSyllableWindow(event) && host.TrySetBusy()) {
     uint16_t retype[kOutputBufferUnits] = {};
     uint32_t erase = 0;
-    const bool undone = UndoLastKey(&erase, retype) && host.SendText(erase, retype);
+    const bool undone = UndoLastKey(&erase, retype) && (erase == 0 || host.ScreenHoldsSyllable());
+    if (undone) host.SendText(erase, retype);
     host.SetBusy(false);
     if (undone) return HookVerdict::EndChain;
   }
@@ -287,7 +289,11 @@ constexpr uint32_t LockKeysVaryingBits() {
   uint16_t output[kOutputBufferUnits];
   uint32_t count;
   ComposePackedKey(compose, key, output, &count);
-  if (!host.SendText(count + settled, output)) TypeAfresh(host);
+  if (count + settled != 0 && !host.ScreenHoldsSyllable()) {
+    TypeAfresh(host);
+  } else {
+    host.SendText(count + settled, output);
+  }
   host.SetBusy(false);
   return HookVerdict::EndChain;
 }

@@ -78,18 +78,19 @@ class TranslatorHost {
   // A syllable begins in window (the key about to be typed is its first):
   // a host that can ask the window notes where its caret stands.
   virtual void SyllableBegins(uintptr_t window) { (void)window; }
+  // Asked before units of the syllable are erased: whether its window may
+  // still show the syllable as it was typed (a window that refused or
+  // removed some of its units does not). A host that cannot tell trusts the
+  // window.
+  virtual bool ScreenHoldsSyllable() { return true; }
   // Types count backspaces and then text (zero-terminated, at most 8 units,
   // possibly empty) into the focused window, in place of the key message.
-  // With count > 0, a host that can ask the window first makes sure that it
-  // may still show the syllable as typed: one that refused or removed some
-  // of its units does not, and then nothing is typed and the result is
-  // false. A host that cannot tell trusts the window.
-  virtual bool SendText(uint32_t count, const uint16_t* text) = 0;
+  virtual void SendText(uint32_t count, const uint16_t* text) = 0;
   // Erases count units (count > 0) in the syllable's window before the
   // retrieved message, a key-down or a left click, takes effect: the message
   // itself then reaches the application unchanged, after the erasures, with
-  // its own character. False, with nothing done, as for SendText.
-  virtual bool EraseBefore(uint32_t count) = 0;
+  // its own character.
+  virtual void EraseBefore(uint32_t count) = 0;
   virtual void ReplaceKeyUp() = 0;
 
  protected:

@@ -55,7 +55,7 @@ class ModelEditor final : public ModelHost {
   int erase_before_calls = 0;
   bool undoing = false;  // a Backspace: its erasures may reach before the context
 
-  bool SendText(uint32_t count, const uint16_t* units) override {
+  void SendText(uint32_t count, const uint16_t* units) override {
     ++send_calls;
     if (!undoing && count > context_length_before) {
       Fail("more backspaces than the context held", step);
@@ -67,16 +67,14 @@ class ModelEditor final : public ModelHost {
     last_count = count;
     text.resize(text.size() - count);
     text.append(units, units + length);
-    return true;
   }
 
-  bool EraseBefore(uint32_t count) override {
+  void EraseBefore(uint32_t count) override {
     ++erase_before_calls;
     if (count == 0) Fail("EraseBefore of nothing", step);
     if (count > context_length_before) Fail("erasures beyond the context", step);
     if (send_calls > 0) Fail("EraseBefore and SendText for one message", step);
     text.resize(text.size() - count);
-    return true;
   }
 };
 

@@ -458,14 +458,23 @@ class HookCall final : public TranslatorHost {
     syllable_screen.Begin(selection.start < selection.end ? selection.start : selection.end);
   }
 
-  bool SendText(uint32_t count, const uint16_t* text) override {
-    if (count != 0 && !ScreenHoldsSyllable()) return false;
+  // Asked before units of the syllable are erased: whether its window may
+  // still show the syllable as typed. A selection there, which the typist
+  // did not make (a key or click of theirs that selects ends the syllable),
+  // is an inline suggestion: the erasure deletes it first.
+  bool ScreenHoldsSyllable() override {
+    const Selection selection = SelectionOf(SyllableWindowOfThisThread());
+    program_selection = selection.start != selection.end;
+    const DWORD caret = selection.start < selection.end ? selection.start : selection.end;
+    return syllable_screen.Holds(caret);
+  }
+
+  void SendText(uint32_t count, const uint16_t* text) override {
     Delivery delivery(message_, TypingTarget(place_, message_->hwnd));
     DeliverSyllableErasures(delivery, count);
     const uint32_t typed = DeliverText(delivery, text);
     delivery.Finish(count != 0);
     syllable_screen.Typed(count, typed);
-    return true;
   }
 
   // The erasures take the retrieved message's place, and the message itself
@@ -476,40 +485,27 @@ class HookCall final : public TranslatorHost {
   // then finds the syllable empty. For a click the erasures go to the
   // syllable's window, when it is still one of this thread's: the clicked
   // window need not be where the syllable was typed.
-  bool EraseBefore(uint32_t count) override {
-    if (!ScreenHoldsSyllable()) return false;
+  void EraseBefore(uint32_t count) override {
     const MSG original = *message_;
     if (original.message == WM_KEYDOWN || original.message == WM_SYSKEYDOWN) {
       Delivery delivery(message_, TypingTarget(place_, original.hwnd));
       DeliverSyllableErasures(delivery, count);
       delivery.Deliver({original.message, original.wParam, original.lParam | kPassMark});
       delivery.Finish(true);
-      return true;
+      return;
     }
     const HWND window = SyllableWindowOfThisThread();
-    if (window == nullptr) return false;
+    if (window == nullptr) return;
     Delivery delivery(message_, window);
     DeliverSyllableErasures(delivery, count);
     delivery.Finish(true);
     PostMessageW(original.hwnd, original.message, original.wParam, original.lParam);
-    return true;
   }
 
   // The key-down's output took its place; its key-up is nothing more.
   void ReplaceKeyUp() override { TurnIntoNull(message_); }
 
  private:
-  // Asked before units of the syllable are erased: whether its window may
-  // still show the syllable as typed. A selection there, which the typist
-  // did not make (a key or click of theirs that selects ends the syllable),
-  // is an inline suggestion: the erasure deletes it first.
-  static bool ScreenHoldsSyllable() {
-    const Selection selection = SelectionOf(SyllableWindowOfThisThread());
-    program_selection = selection.start != selection.end;
-    const DWORD caret = selection.start < selection.end ? selection.start : selection.end;
-    return syllable_screen.Holds(caret);
-  }
-
   MSG* message_;
   KeyPlace place_;
 };

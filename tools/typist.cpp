@@ -43,7 +43,7 @@ std::optional<KeyStroke> KeyForStreamCharacter(char c) {
   return KeyForCharacter(static_cast<unsigned char>(c));
 }
 
-bool EditorHost::SendText(uint32_t count, const uint16_t* units) {
+void EditorHost::SendText(uint32_t count, const uint16_t* units) {
   ++send_calls;
   last_count = count;
   last_output.clear();
@@ -52,14 +52,12 @@ bool EditorHost::SendText(uint32_t count, const uint16_t* units) {
     last_output.push_back(static_cast<char16_t>(*u));
     text.push_back(static_cast<char16_t>(*u));
   }
-  return true;
 }
 
-bool EditorHost::EraseBefore(uint32_t count) {
+void EditorHost::EraseBefore(uint32_t count) {
   ++erase_before_calls;
   last_erased_before = count;
   for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
-  return true;
 }
 
 void EditorHost::ReceivePlainKey(const KeyStroke& key) {

@@ -84,8 +84,8 @@ class EditorHost final : public ModelHost {
     ++toggle_calls;
     settings.bypass = settings.bypass == 0 ? 1 : 0;
   }
-  bool SendText(uint32_t count, const uint16_t* units) override;
-  bool EraseBefore(uint32_t count) override;
+  void SendText(uint32_t count, const uint16_t* units) override;
+  void EraseBefore(uint32_t count) override;
   void ReplaceKeyUp() override { ++replace_key_up_calls; }
 
   // An application's own handling of a key that reached it untranslated:

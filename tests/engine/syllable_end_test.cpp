@@ -34,11 +34,8 @@ class FieldHost final : public ModelHost {
     calls.push_back("begins " + std::to_string(window));
     screen_.Begin(static_cast<uint32_t>(text.size()));
   }
-  bool SendText(uint32_t count, const uint16_t* units) override {
-    if (!Holds(count)) {
-      calls.push_back("refused " + std::to_string(count));
-      return false;
-    }
+  bool ScreenHoldsSyllable() override { return screen_.Holds(static_cast<uint32_t>(text.size())); }
+  void SendText(uint32_t count, const uint16_t* units) override {
     std::string call = "send " + std::to_string(count);
     for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
     uint32_t typed = 0;
@@ -49,13 +46,10 @@ class FieldHost final : public ModelHost {
     }
     screen_.Typed(count, typed);
     calls.push_back(call);
-    return true;
   }
-  bool EraseBefore(uint32_t count) override {
-    if (!Holds(count)) return false;
+  void EraseBefore(uint32_t count) override {
     calls.push_back("erase before " + std::to_string(count));
     for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
-    return true;
   }
 
   // Presses and releases the key of each character in window.
@@ -72,10 +66,6 @@ class FieldHost final : public ModelHost {
   }
 
  private:
-  bool Holds(uint32_t count) const {
-    return count == 0 || screen_.Holds(static_cast<uint32_t>(text.size()));
-  }
-
   SyllableScreen screen_;
 };
 

@@ -24,15 +24,13 @@ class TextHost final : public ModelHost {
   std::vector<std::string> sent;
   int toggles = 0;
   int key_ups_replaced = 0;
-  bool SendText(uint32_t count, const uint16_t* text) override {
+  void SendText(uint32_t count, const uint16_t* text) override {
     std::u16string units;
     for (const uint16_t* u = text; *u != 0; ++u) units.push_back(*u);
     sent.push_back(std::to_string(count) + " " + Hex(units));
-    return true;
   }
-  bool EraseBefore(uint32_t count) override {
+  void EraseBefore(uint32_t count) override {
     sent.push_back("erase before " + std::to_string(count));
-    return true;
   }
   void ToggleActivation() override { ++toggles; }
   void ReplaceKeyUp() override { ++key_ups_replaced; }
@@ -183,11 +181,8 @@ class SwitchedOffMeanwhileHost final : public ModelHost {
     now.bypass = 1;
     return now;
   }
-  bool SendText(uint32_t, const uint16_t*) override {
-    ++typed;
-    return true;
-  }
-  bool EraseBefore(uint32_t) override { return true; }
+  void SendText(uint32_t, const uint16_t*) override { ++typed; }
+  void EraseBefore(uint32_t) override {}
 };
 
 TEST(KeysThatAreNoText, AKeyPassesWhenTibetanInputWentOffBeforeItsSettingsWereRead) {

@@ -26,15 +26,13 @@ class RecordingHost final : public ModelHost {
     calls.push_back(value ? "SetBusy 1" : "SetBusy 0");
   }
   void ToggleActivation() override { calls.push_back("ToggleActivation"); }
-  bool SendText(uint32_t count, const uint16_t* text) override {
+  void SendText(uint32_t count, const uint16_t* text) override {
     std::u16string units;
     for (const uint16_t* u = text; *u; ++u) units.push_back(*u);
     calls.push_back("SendText " + std::to_string(count) + (units.empty() ? "" : " ") + Hex(units));
-    return true;
   }
-  bool EraseBefore(uint32_t count) override {
+  void EraseBefore(uint32_t count) override {
     calls.push_back("EraseBefore " + std::to_string(count));
-    return true;
   }
   void ReplaceKeyUp() override { calls.push_back("ReplaceKeyUp"); }
 };

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/wine/driver.h"
 #include "tests/wine/helper_driver.h"
@@ -52,8 +53,15 @@ class Fields : public ::testing::Test {
     if (field == nullptr) return u"";
     EXPECT_TRUE(BringToForeground(app_.window, kTimeoutMs));
     SetWindowTextW(field, reinterpret_cast<const wchar_t*>(initial.c_str()));
-    ClickInWindow(field);
-    PingWindow(field);
+    // Each click at another place: under Wine a second click at the same
+    // place selected the word there, whatever the time between the two.
+    RECT client;
+    GetClientRect(field, &client);
+    std::vector<INPUT> click;
+    AppendClick(field, {client.right - 8 - 24 * (clicks_++ % 12), client.bottom / 2}, &click);
+    SendInput(static_cast<UINT>(click.size()), click.data(), sizeof(INPUT));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app_.window) == field; }, kTimeoutMs));
+    DrainQueued(field, 4);
     SendMessageW(field, EM_SETSEL, initial.size(), initial.size());
     hook_.SetKbdType(kbd_type);
     EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, bypass, kTimeoutMs));
@@ -71,9 +79,17 @@ class Fields : public ::testing::Test {
     return text.substr(0, LOWORD(selection));
   }
 
+  static HWND FocusOf(HWND window) {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)) return nullptr;
+    return gui.hwndFocus;
+  }
+
   static HookLibrary hook_;
   static SuiteHook suite_hook_;
   AppProcess app_;
+  int clicks_ = 0;
 };
 
 HookLibrary Fields::hook_;
