@@ -20,17 +20,16 @@ namespace {
 
 constexpr uint32_t kVkBackspace = 8;
 constexpr uint32_t kVkZ = 'Z';
-// Shift, Control and Alt: pressed between translated keys, they leave the
-// syllable and its history alone.
+// The keys that are not translated and leave the syllable alone; every other
+// one may change the text or move the caret (Escape, a function key, Control
+// or Alt with any key, Delete ...), so it ends the syllable.
+// - Shift, Control and Alt, pressed between translated keys, keep its
+//   history too;
 constexpr uint32_t HistoryKeepingKeys[] = {16, 17, 18};
-// Caps Lock and Insert (and Num Lock and Scroll Lock, beyond the mask) change
-// neither the text nor the caret: the syllable goes on, but its history ends.
-// The unassigned virtual keys type nothing and mean nothing: they leave the
-// syllable and its history alone.
-// Every other key that is not translated may change the text or move the
-// caret (Escape, a function key, Control or Alt with any key, Delete ...), so
-// it ends the syllable.
+// - Caps Lock and Insert (and Num Lock and Scroll Lock, beyond the mask)
+//   change neither the text nor the caret, but end its history;
 constexpr uint32_t SyllableKeepingKeys[] = {20, 45};
+// - the unassigned virtual keys type nothing and mean nothing.
 constexpr uint32_t kFirstUnassignedKey = 0x97, kLastUnassignedKey = 0x9F;
 
 constexpr uint32_t kVkScrollLock = 145;
@@ -322,9 +321,9 @@ constexpr uint32_t LockKeysVaryingBits() {
   return ComposeAndType(key, compose, 0, host);
 }
 
-// A key that is not translated: it keeps the syllable (Shift, Control, Alt),
-// ends only its history (Insert, the lock keys), undoes a key (Backspace) or
-// ends the syllable (every other key).
+// A key that is not translated: it keeps the syllable (Shift, Control, Alt,
+// an unassigned key), ends only its history (Insert, the lock keys), undoes a
+// key (Backspace) or ends the syllable (every other key).
 [[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
   const uint32_t key = event.virtual_key;
   // English typing: no syllable and no history to end.
