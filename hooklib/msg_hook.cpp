@@ -386,6 +386,10 @@ bool program_selection = false;
 struct Selection {
   DWORD start = SyllableScreen::kUnknown;
   DWORD end = SyllableScreen::kUnknown;
+
+  // Where typed text goes: the selection's first position (the two may come
+  // in either order).
+  DWORD Caret() const { return start < end ? start : end; }
 };
 
 // EM_GETSEL where the window answers it (Edit, RichEdit, Scintilla and the
@@ -455,7 +459,7 @@ class HookCall final : public TranslatorHost {
     program_selection = false;
     const Selection selection = SelectionOf(syllable_window);
     // Text the typist selected is replaced by the syllable's first key.
-    syllable_screen.Begin(selection.start < selection.end ? selection.start : selection.end);
+    syllable_screen.Begin(selection.Caret());
   }
 
   // Asked before units of the syllable are erased: whether its window may
@@ -465,8 +469,7 @@ class HookCall final : public TranslatorHost {
   bool ScreenHoldsSyllable() override {
     const Selection selection = SelectionOf(SyllableWindowOfThisThread());
     program_selection = selection.start != selection.end;
-    const DWORD caret = selection.start < selection.end ? selection.start : selection.end;
-    return syllable_screen.Holds(caret);
+    return syllable_screen.Holds(selection.Caret());
   }
 
   void SendText(uint32_t count, const uint16_t* text) override {

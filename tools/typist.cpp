@@ -18,6 +18,13 @@ constexpr uint32_t kUsVirtualKeys[kKeyTableRows] = {
     'X', 'C', 'V', 'B', 'N', 'M', 0xBC, 0xBE, 0xBF, 16,   0x6A, 18,   ' ',
 };
 
+// The syllable context as it stands.
+std::u16string SyllableText() {
+  std::u16string text;
+  for (const uint16_t* u = SyllableContext; *u != 0; ++u) text.push_back(static_cast<char16_t>(*u));
+  return text;
+}
+
 }  // namespace
 
 uint32_t UsVirtualKey(uint32_t scan) {
@@ -100,9 +107,7 @@ TraceStep Typist::Press(const KeyStroke& key, std::string label) {
   } else if (erased_before) {
     step.backspaces = host_.last_erased_before;
   }
-  for (const uint16_t* u = SyllableContext; *u != 0; ++u) {
-    step.context.push_back(static_cast<char16_t>(*u));
-  }
+  step.context = SyllableText();
   return step;
 }
 
@@ -115,9 +120,7 @@ TraceStep Typist::PressPassingKey(const KeyEvent& down, std::string label) {
   up.kind = down.kind == KeyEventKind::SystemKeyDown ? KeyEventKind::Other : KeyEventKind::KeyUp;
   TranslateKeyEvent(up, host_);
   if (host_.erase_before_calls != erasures_before) step.backspaces = host_.last_erased_before;
-  for (const uint16_t* u = SyllableContext; *u != 0; ++u) {
-    step.context.push_back(static_cast<char16_t>(*u));
-  }
+  step.context = SyllableText();
   return step;
 }
 

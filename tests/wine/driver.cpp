@@ -214,6 +214,13 @@ void AppendClick(HWND window, POINT point, std::vector<INPUT>* inputs) {
   inputs->insert(inputs->end(), click, click + 3);
 }
 
+HWND FocusOfThread(HWND window) {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)) return nullptr;
+  return gui.hwndFocus;
+}
+
 void ClickInWindow(HWND window) {
   RECT client;
   GetClientRect(window, &client);

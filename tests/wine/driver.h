@@ -59,6 +59,9 @@ bool StartApp(const std::wstring& command_line, const wchar_t* class_name, DWORD
 // next test would otherwise find the old windows.
 bool CloseApp(AppProcess* app, DWORD timeout_ms);
 
+// The focus window of the thread of window (null when it has none).
+HWND FocusOfThread(HWND window);
+
 // Makes window the foreground window and waits until it is.
 bool BringToForeground(HWND window, DWORD timeout_ms);
 

@@ -437,13 +437,6 @@ bool InMenu(HWND window) {
          (gui.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE)) != 0;
 }
 
-HWND FocusOfThread(HWND window) {
-  GUITHREADINFO gui{};
-  gui.cbSize = sizeof gui;
-  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)) return nullptr;
-  return gui.hwndFocus;
-}
-
 // Alt+F opens the target's File menu, o runs Open: the menu gets the Latin
 // letter. Alt with a key ends the syllable, since the command may change
 // the text: k, then h after the menu, is KA and HA, not KHA.

@@ -60,7 +60,7 @@ class Fields : public ::testing::Test {
     std::vector<INPUT> click;
     AppendClick(field, {client.right - 8 - 24 * (clicks_++ % 12), client.bottom / 2}, &click);
     SendInput(static_cast<UINT>(click.size()), click.data(), sizeof(INPUT));
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app_.window) == field; }, kTimeoutMs));
+    EXPECT_TRUE(WaitUntil([&] { return FocusOfThread(app_.window) == field; }, kTimeoutMs));
     DrainQueued(field, 4);
     SendMessageW(field, EM_SETSEL, initial.size(), initial.size());
     hook_.SetKbdType(kbd_type);
@@ -77,13 +77,6 @@ class Fields : public ::testing::Test {
     const std::u16string text = ReadWindowText(field);
     const auto selection = static_cast<DWORD>(SendMessageW(field, EM_GETSEL, 0, 0));
     return text.substr(0, LOWORD(selection));
-  }
-
-  static HWND FocusOf(HWND window) {
-    GUITHREADINFO gui{};
-    gui.cbSize = sizeof gui;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)) return nullptr;
-    return gui.hwndFocus;
   }
 
   static HookLibrary hook_;
