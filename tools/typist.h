@@ -111,6 +111,8 @@ class Typist {
   explicit Typist(int32_t kbd_type);
 
   EditorHost& host() { return host_; }
+  // What the editor holds.
+  const std::u16string& text() const { return host_.text; }
 
   // One press and release; returns what the key did.
   TraceStep Press(const KeyStroke& key, std::string label);
