@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       break;
     case Scenario::TranslatedKeyDownAcip:
       work.keys = TranslatedKeyStrokesFor(kAcipProse);
-      work.host.settings.kbd_type = 1;
+      work.host.settings.kbd_type = StoredNumber(KeyboardType::Acip);
       break;
     case Scenario::KeystrokeJola:
     case Scenario::ComposeJola:
@@ -193,25 +193,25 @@ int main(int argc, char** argv) {
     case Scenario::KeystrokeAcip:
     case Scenario::ComposeAcip:
       work.keys = KeyStrokesFor(kAcipProse);
-      work.host.settings.kbd_type = 1;
+      work.host.settings.kbd_type = StoredNumber(KeyboardType::Acip);
       break;
     case Scenario::TranslatedKeyDownEwts:
       work.keys = TranslatedKeyStrokesFor(kEwtsProse);
-      work.host.settings.kbd_type = 2;
+      work.host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
       break;
     case Scenario::KeystrokeEwts:
     case Scenario::ComposeEwts:
       work.keys = KeyStrokesFor(kEwtsProse);
-      work.host.settings.kbd_type = 2;
+      work.host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
       break;
     case Scenario::TranslatedKeyDownTcrc:
       work.keys = TranslatedKeyStrokesFor(kTcrcProse);
-      work.host.settings.kbd_type = 3;
+      work.host.settings.kbd_type = StoredNumber(KeyboardType::Tcrc);
       break;
     case Scenario::KeystrokeTcrc:
     case Scenario::ComposeTcrc:
       work.keys = KeyStrokesFor(kTcrcProse);
-      work.host.settings.kbd_type = 3;
+      work.host.settings.kbd_type = StoredNumber(KeyboardType::Tcrc);
       break;
     case Scenario::KeystrokeM17n:
 #ifdef VARNEX_HAVE_M17N

@@ -32,11 +32,8 @@ constexpr uint32_t SyllableKeepingKeys[] = {20, 45};
 // - the unassigned virtual keys type nothing and mean nothing.
 constexpr uint32_t kFirstUnassignedKey = 0x97, kLastUnassignedKey = 0x9F;
 
-constexpr uint32_t kVkScrollLock = 145;
-constexpr uint32_t kVkNumLock = 144;
-constexpr uint32_t kVkCapsLock = 20;
-// The lock key of each activation-key selector, in selector order.
-constexpr uint32_t kActivationKeys[] = {kVkScrollLock, kVkNumLock, kVkCapsLock};
+constexpr uint32_t kVkScrollLock = kLockKeys[static_cast<size_t>(LockKey::ScrollLock)].virtual_key;
+constexpr uint32_t kVkNumLock = kLockKeys[static_cast<size_t>(LockKey::NumLock)].virtual_key;
 
 constexpr uint64_t HistoryKeepingMask() {
   uint64_t mask = 0;
@@ -54,33 +51,40 @@ constexpr uint64_t SyllableKeepingMask() {
 // the syllable.
 uintptr_t SyllableWindow = 0;
 
-// Each keyboard type, by KbdType: its composer with ASCII digits and with the
-// Tibetan digits setting on (EWTS and TCRC type Tibetan digits either way),
-// and whether it stands for the Latin letters on the keys rather than for
-// their positions (FollowsLetters, which the manager's chart reads too). A
-// type without a row types JOLA.
-struct KeyboardType {
+// The composers of each keyboard type, in the order of KeyboardType: with
+// ASCII digits and with the Tibetan digits setting on (the same composer
+// where the setting changes nothing).
+struct Composers {
   Composer* compose;
   Composer* compose_tibetan_digits;
+};
+
+constexpr Composers kComposers[kKeyboardTypeCount] = {
+    {ConvertToJola, ConvertToJolaTibetanDigits},
+    {ConvertToAcip, ConvertToAcipTibetanDigits},
+    {ConvertToEwts, ConvertToEwts},
+    {ConvertToTcrc, ConvertToTcrc},
+};
+static_assert(static_cast<size_t>(KeyboardType::Jola) == 0 &&
+              static_cast<size_t>(KeyboardType::Acip) == 1 &&
+              static_cast<size_t>(KeyboardType::Ewts) == 2 &&
+              static_cast<size_t>(KeyboardType::Tcrc) == 3);
+
+struct TypedKeyboard {
+  Composer* compose;
   bool follows_letters;
 };
 
-constexpr KeyboardType kKeyboardTypes[] = {
-    {ConvertToJola, ConvertToJolaTibetanDigits, FollowsLetters(0)},  // 0 JOLA
-    {ConvertToAcip, ConvertToAcipTibetanDigits, FollowsLetters(1)},  // 1 ACIP
-    {ConvertToEwts, ConvertToEwts, FollowsLetters(2)},               // 2 EWTS
-    {ConvertToTcrc, ConvertToTcrc, FollowsLetters(3)},               // 3 TCRC
-};
+// The stored numbers are the table's indices: a range test finds the row.
+static_assert(StoredNumber(KeyboardType::Jola) == 0 && StoredNumber(KeyboardType::Acip) == 1 &&
+              StoredNumber(KeyboardType::Ewts) == 2 && StoredNumber(KeyboardType::Tcrc) == 3);
 
-[[gnu::always_inline]] inline const KeyboardType& KeyboardTypeOf(
-    const TranslatorSettings& settings) {
-  const auto type = static_cast<uint32_t>(settings.kbd_type);
-  return kKeyboardTypes[type < std::size(kKeyboardTypes) ? type : 0];
-}
-
-[[gnu::always_inline]] inline Composer* ComposerOf(const KeyboardType& type,
-                                                   const TranslatorSettings& settings) {
-  return settings.tibetan_digits != 0 ? type.compose_tibetan_digits : type.compose;
+[[gnu::always_inline]] inline TypedKeyboard KeyboardOf(const TranslatorSettings& settings) {
+  const auto stored = static_cast<uint32_t>(settings.kbd_type);
+  const size_t type = stored < kKeyboardTypeCount ? stored : 0;
+  const Composers& composers = kComposers[type];
+  return {settings.tibetan_digits != 0 ? composers.compose_tibetan_digits : composers.compose,
+          kKeyboardTypes[type].follows_letters};
 }
 
 struct ComposerKey {
@@ -91,7 +95,7 @@ struct ComposerKey {
 // The key as the composer takes it: its position, or for the transliterations
 // the US key that types the letter the user's keyboard gives it.
 [[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
-                                                        const KeyboardType& type) {
+                                                        const TypedKeyboard& type) {
   if (event.letter_scan_code == KeyEvent::kSameKey || !type.follows_letters) {
     return {event.scan_code, event.shift_down};
   }
@@ -130,20 +134,20 @@ constexpr uint32_t kShiftByteOfWord =
 }
 
 [[gnu::always_inline]] inline uint32_t LockKeyOf(int32_t selector) {
-  const auto index = static_cast<uint32_t>(selector);
-  return index < std::size(kActivationKeys) ? kActivationKeys[index] : 0;
+  const LockKeyRow* row = StoredLockKey(selector);
+  return row != nullptr ? row->virtual_key : 0;
 }
 
 // The bits that the three lock keys share, and those in which they differ:
 // a key that differs from them elsewhere is none of them.
 constexpr uint32_t LockKeysCommonBits() {
   uint32_t bits = ~0u;
-  for (uint32_t key : kActivationKeys) bits &= key;
+  for (const LockKeyRow& key : kLockKeys) bits &= key.virtual_key;
   return bits;
 }
 constexpr uint32_t LockKeysVaryingBits() {
   uint32_t bits = 0;
-  for (uint32_t key : kActivationKeys) bits |= key;
+  for (const LockKeyRow& key : kLockKeys) bits |= key.virtual_key;
   return bits & ~LockKeysCommonBits();
 }
 
@@ -379,14 +383,14 @@ namespace {
 [[gnu::noinline]] HookVerdict TypeKeyDown(const KeyEvent& event, TranslatorHost& host) {
   const TranslatorSettings settings = host.ReadSettings();
   if (settings.bypass != 0) return PassKey(event, host);
-  const KeyboardType& type = KeyboardTypeOf(settings);
+  const TypedKeyboard type = KeyboardOf(settings);
   ComposerKey key{event.scan_code, event.shift_down};  // tested by the caller
   if (event.letter_scan_code != KeyEvent::kSameKey) {
     key = ComposerKeyOf(event, type);
     if (!IsTranslatableKey(key)) return PassKey(event, host);
   }
   if (event.window != SyllableWindow) MoveSyllableTo(event.window);
-  return TypeKey(PackedKey(key), ComposerOf(type, settings), host);
+  return TypeKey(PackedKey(key), type.compose, host);
 }
 
 // A key-down that is no lock key. Decides without the settings what they
@@ -451,7 +455,7 @@ namespace {
 [[gnu::noinline]] HookVerdict TranslateKeyUpWithSettings(const KeyEvent& event,
                                                          TranslatorHost& host) {
   const TranslatorSettings settings = host.ReadSettings();
-  if (settings.bypass != 0 || !IsTranslatableKey(ComposerKeyOf(event, KeyboardTypeOf(settings)))) {
+  if (settings.bypass != 0 || !IsTranslatableKey(ComposerKeyOf(event, KeyboardOf(settings)))) {
     return HookVerdict::PassOn;
   }
   host.ReplaceKeyUp();

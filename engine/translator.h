@@ -51,7 +51,7 @@ struct KeyEvent {
 
 struct TranslatorSettings {
   int32_t bypass = 1;          // 1 = keys pass unchanged, 0 = Tibetan input
-  int32_t kbd_type = 0;        // 1 = ACIP, 2 = EWTS, 3 = TCRC, anything else = JOLA
+  int32_t kbd_type = 0;        // KbdType (engine/keyboard_types.h); any other value types JOLA
   int32_t activation_key = 0;  // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock
   int32_t tibetan_digits = 0;  // nonzero: JOLA's and ACIP's digit keys type U+0F20 to U+0F29
 };

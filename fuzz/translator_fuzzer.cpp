@@ -17,6 +17,7 @@
 #include "engine/acip.h"
 #include "engine/context.h"
 #include "engine/ewts.h"
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "engine/translator.h"
 #include "engine/undo.h"
@@ -97,9 +98,9 @@ constexpr uint32_t kGuaranteedUndos = kMinUndoKeys;
 // has them: one per type (unknown types are JOLA), and for JOLA and ACIP one
 // more with the Tibetan digits. The history starts anew when it changes.
 int ComposerClass(const TranslatorSettings& settings) {
-  const int32_t type = settings.kbd_type >= 0 && settings.kbd_type <= 3 ? settings.kbd_type : 0;
-  const bool digits = settings.tibetan_digits != 0 && (type == 0 || type == 1);
-  return 2 * type + (digits ? 1 : 0);
+  const KeyboardTypeRow& type = RowOf(TypedKeyboardType(settings.kbd_type));
+  const bool digits = settings.tibetan_digits != 0 && type.digits_follow_setting;
+  return 2 * static_cast<int>(type.type) + (digits ? 1 : 0);
 }
 
 bool IsTranslatable(const ModelEditor& editor, const KeyEvent& event) {

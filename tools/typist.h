@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/keyboard_types.h"
 #include "engine/translator.h"
 
 namespace varnex {
@@ -108,6 +109,8 @@ struct TraceStep {
 // loaded process: empty syllable context and fresh composer state.
 class Typist {
  public:
+  explicit Typist(KeyboardType type) : Typist(StoredNumber(type)) {}
+  // Any stored KbdType, also one that is none (typed as JOLA).
   explicit Typist(int32_t kbd_type);
 
   EditorHost& host() { return host_; }

@@ -99,18 +99,12 @@ int main(int argc, char** argv) {
       } else {
         value = arg.substr(9);
       }
-      if (value == "jola") {
-        kbd_type = 0;
-      } else if (value == "acip") {
-        kbd_type = 1;
-      } else if (value == "ewts") {
-        kbd_type = 2;
-      } else if (value == "tcrc") {
-        kbd_type = 3;
-      } else {
+      const KeyboardTypeRow* type = KeyboardTypeNamed(value.c_str());
+      if (type == nullptr) {
         std::cerr << "varnex-type: unknown layout \"" << value << "\"\n";
         return Usage();
       }
+      kbd_type = type->stored;
     } else if (!options_done && arg == "--tibetan-digits") {
       tibetan_digits = true;
     } else if (!options_done && arg == "--trace") {

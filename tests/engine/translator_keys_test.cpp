@@ -52,6 +52,10 @@ std::vector<std::string> Typed(int32_t kbd_type, const KeyEvent& event) {
   return host.sent;
 }
 
+std::vector<std::string> Typed(KeyboardType type, const KeyEvent& event) {
+  return Typed(StoredNumber(type), event);
+}
+
 // The key at the US y position labelled z, as on a German keyboard.
 KeyEvent GermanZ() {
   KeyEvent event = Down('y');
@@ -61,13 +65,13 @@ KeyEvent GermanZ() {
 }
 
 TEST(LayoutLetters, TransliterationsTypeTheLetterJolaThePosition) {
-  for (int32_t kbd_type : {varnex::test::kAcip, varnex::test::kEwts}) {
-    SCOPED_TRACE(kbd_type);
+  for (KeyboardType kbd_type : {KeyboardType::Acip, KeyboardType::Ewts}) {
+    SCOPED_TRACE(RowOf(kbd_type).name);
     EXPECT_EQ(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('z')));
     EXPECT_NE(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('y')));
   }
   // JOLA, and any type beyond the table (types JOLA too), keep the position.
-  for (int32_t kbd_type : {varnex::test::kJola, 7}) {
+  for (int32_t kbd_type : {StoredNumber(KeyboardType::Jola), 7}) {
     SCOPED_TRACE(kbd_type);
     EXPECT_EQ(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('y')));
   }
@@ -76,7 +80,7 @@ TEST(LayoutLetters, TransliterationsTypeTheLetterJolaThePosition) {
   slash.shift_down = true;
   slash.letter_scan_code = Down('/').scan_code;
   slash.letter_shift = false;
-  EXPECT_EQ(Typed(varnex::test::kEwts, slash), Typed(varnex::test::kEwts, Down('/')));
+  EXPECT_EQ(Typed(KeyboardType::Ewts, slash), Typed(KeyboardType::Ewts, Down('/')));
 }
 
 // A German layout's AltGr layer: @ on Q, ~ on the + key (US =), \ on the
@@ -102,21 +106,21 @@ TEST(LayoutLetters, AltGraphTypesItsLetterForTransliterationsAndPassesForPositio
   };
   // EWTS @ is the head mark; ~M the candrabindu: typed through AltGr as
   // the US keys of @ and ~ type them.
-  EXPECT_EQ(Typed(varnex::test::kEwts, with_alt_graph('q')), Typed(varnex::test::kEwts, Down('@')));
-  EXPECT_EQ(Typed(varnex::test::kAcip, with_alt_graph('=')), Typed(varnex::test::kAcip, Down('~')));
+  EXPECT_EQ(Typed(KeyboardType::Ewts, with_alt_graph('q')), Typed(KeyboardType::Ewts, Down('@')));
+  EXPECT_EQ(Typed(KeyboardType::Acip, with_alt_graph('=')), Typed(KeyboardType::Acip, Down('~')));
   // A key that the AltGr layer leaves empty, and any key in JOLA, pass.
   for (const auto& [kbd_type, key] :
-       {std::pair{varnex::test::kEwts, 'w'}, std::pair{varnex::test::kJola, 'q'}}) {
+       {std::pair{KeyboardType::Ewts, 'w'}, std::pair{KeyboardType::Jola, 'q'}}) {
     ResetSyllableContext();
     TextHost host;
-    host.settings.kbd_type = kbd_type;
+    host.settings.kbd_type = StoredNumber(kbd_type);
     EXPECT_EQ(TranslateKeyEvent(with_alt_graph(key), host), HookVerdict::PassOn) << key;
     EXPECT_TRUE(host.sent.empty()) << key;
   }
   // The plain layers are read as before.
   KeyEvent q = Down('q');
   SetLetterOf(letters, &q, false);
-  EXPECT_EQ(Typed(varnex::test::kEwts, q), Typed(varnex::test::kEwts, Down('q')));
+  EXPECT_EQ(Typed(KeyboardType::Ewts, q), Typed(KeyboardType::Ewts, Down('q')));
 }
 
 TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
@@ -124,14 +128,14 @@ TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
   umlaut.letter_scan_code = KeyEvent::kNoUsKey;
   ResetSyllableContext();
   TextHost host;
-  host.settings.kbd_type = varnex::test::kEwts;
+  host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
   EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
   umlaut.kind = KeyEventKind::KeyUp;
   EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
   EXPECT_TRUE(host.sent.empty());
   EXPECT_EQ(host.key_ups_replaced, 0);
   umlaut.kind = KeyEventKind::KeyDown;
-  EXPECT_EQ(Typed(varnex::test::kJola, umlaut), Typed(varnex::test::kJola, Down('[')));
+  EXPECT_EQ(Typed(KeyboardType::Jola, umlaut), Typed(KeyboardType::Jola, Down('[')));
 }
 
 TEST(KeysThatAreNoText, MenuKeysPassAndKeepTheSyllableButTheActivationKeySwitches) {

@@ -14,7 +14,6 @@ namespace {
 
 using varnex::test::ContextText;
 using varnex::test::Hex;
-using varnex::test::kAcip;
 
 // Records every host call in order.
 class RecordingHost final : public ModelHost {
@@ -117,12 +116,12 @@ TEST_F(TranslatorTest, KeysThatMayChangeTheTextEndTheSyllable) {
       {"Alt+Backspace", alt(8, 14), false},
       {"Control+Backspace", VirtualKeyDown(8, 14, true), false},
   };
-  host.settings.kbd_type = kAcip;
+  host.settings.kbd_type = StoredNumber(KeyboardType::Acip);
   for (const auto& c : cases) {
     ResetSyllableContext();
     ResetAcipState();
     RecordingHost typing;
-    typing.settings.kbd_type = kAcip;
+    typing.settings.kbd_type = StoredNumber(KeyboardType::Acip);
     TranslateKeyEvent(Down('k'), typing);
     ASSERT_EQ(Hex(ContextText()), "0F40 0F84");
     host.calls.clear();
@@ -277,12 +276,12 @@ TEST(IsActivationKeyTest, OnlyTheSelectedLockKey) {
 // composes against it (JOLA and EWTS add KA; ACIP erases the open halanta and
 // puts a subjoined KA and a new halanta in its place).
 TEST(HeldKeyTest, ContextStaysWithinItsCapacity) {
-  const std::pair<int32_t, const char*> layouts[] = {{varnex::test::kJola, "0 0F40"},
-                                                     {varnex::test::kAcip, "1 0F90 0F84"},
-                                                     {varnex::test::kEwts, "0 0F40"}};
+  const std::pair<KeyboardType, const char*> layouts[] = {{KeyboardType::Jola, "0 0F40"},
+                                                          {KeyboardType::Acip, "1 0F90 0F84"},
+                                                          {KeyboardType::Ewts, "0 0F40"}};
   const KeyStroke k = *KeyForCharacter(U'k');
   for (const auto& [kbd_type, last_key] : layouts) {
-    SCOPED_TRACE("type " + std::to_string(kbd_type));
+    SCOPED_TRACE(RowOf(kbd_type).name);
     Typist typist(kbd_type);
     const std::u16string& text = typist.host().text;
     TraceStep step;

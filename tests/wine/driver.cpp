@@ -443,7 +443,7 @@ bool HookLibrary::Load(const std::wstring& path) {
     return function != nullptr;
   };
   return find(InstallMsgHook, "InstallMsgHook") && find(ReleaseMsgHook, "ReleaseMsgHook") &&
-         find(ByPass, "ByPass") && find(SetKbdType, "SetKbdType") &&
+         find(ByPass, "ByPass") && find(SetKbdTypeNumber, "SetKbdType") &&
          find(SetActivationKey, "SetActivationKey") && find(XConvertToACIP, "XConvertToACIP") &&
          find(XConvertToJOLA, "XConvertToJOLA");
 }
