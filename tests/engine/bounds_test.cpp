@@ -109,16 +109,15 @@ TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
     typist.Type(U"g", nullptr);
     const std::u16string syllable = ContextText();
     ASSERT_FALSE(syllable.empty());
-    EditorHost& host = typist.host();
+    EditorModel& host = typist.host();
     const int sends = host.send_calls;
     KeyEvent divide{KeyEventKind::KeyDown, kVkDivide, kScanSlash, false, false};
     divide.extended = true;
     // ACIP's open halanta after g is erased in front of the key.
-    EXPECT_EQ(TranslateKeyEvent(divide, host),
-              kbd_type == 1 ? HookVerdict::EndChain : HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(divide), kbd_type == 1 ? HookVerdict::EndChain : HookVerdict::PassOn);
     EXPECT_EQ(host.erase_before_calls, kbd_type == 1 ? 1 : 0);
     divide.kind = KeyEventKind::KeyUp;
-    EXPECT_EQ(TranslateKeyEvent(divide, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(divide), HookVerdict::PassOn);
     EXPECT_EQ(host.send_calls, sends);
     EXPECT_EQ(host.replace_key_up_calls, 1);  // the g's own key-up only
     EXPECT_EQ(ContextText(), u"");
@@ -126,7 +125,7 @@ TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
     divide.kind = KeyEventKind::KeyDown;
     divide.virtual_key = 0xBF;
     divide.extended = false;
-    EXPECT_EQ(TranslateKeyEvent(divide, host), HookVerdict::EndChain);
+    EXPECT_EQ(host.Handle(divide), HookVerdict::EndChain);
     EXPECT_EQ(host.send_calls, sends + 1);
   }
 }

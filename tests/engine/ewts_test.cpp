@@ -140,7 +140,7 @@ TEST(EwtsComposerTest, SyllableStartsAfreshWhenTheContextChanged) {
   Typist typist(KeyboardType::Ewts);
   TypeKeys(typist, "k");
   const KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  TranslateKeyEvent(click, typist.host());
+  typist.host().Handle(click);
   EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 | 0F67"}));  // HA, not KHA
 
   // Typed with another layout in between: its text stays, nothing is erased,
