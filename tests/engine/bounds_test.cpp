@@ -104,7 +104,7 @@ TEST(ContextBounds, ErasureIsCutToTheLength) {
 // keypad's key types its own character into the application, which ends the
 // syllable.
 TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
-  for (int32_t kbd_type : {0, 1}) {
+  for (KeyboardType kbd_type : {KeyboardType::Jola, KeyboardType::Acip}) {
     Typist typist(kbd_type);
     typist.Type(U"g", nullptr);
     const std::u16string syllable = ContextText();
@@ -114,8 +114,9 @@ TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
     KeyEvent divide{KeyEventKind::KeyDown, kVkDivide, kScanSlash, false, false};
     divide.extended = true;
     // ACIP's open halanta after g is erased in front of the key.
-    EXPECT_EQ(host.Handle(divide), kbd_type == 1 ? HookVerdict::EndChain : HookVerdict::PassOn);
-    EXPECT_EQ(host.erase_before_calls, kbd_type == 1 ? 1 : 0);
+    EXPECT_EQ(host.Handle(divide),
+              kbd_type == KeyboardType::Acip ? HookVerdict::EndChain : HookVerdict::PassOn);
+    EXPECT_EQ(host.erase_before_calls, kbd_type == KeyboardType::Acip ? 1 : 0);
     divide.kind = KeyEventKind::KeyUp;
     EXPECT_EQ(host.Handle(divide), HookVerdict::PassOn);
     EXPECT_EQ(host.send_calls, sends);
