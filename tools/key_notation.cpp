@@ -16,12 +16,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"BS", 8, 14, false},          {"Enter", 13, 28, false},     {"Tab", 9, 15, false},
-    {"Esc", 27, 1, false},         {"space", 32, 57, false},     {"Left", 0x25, 75, true},
-    {"Up", 0x26, 72, true},        {"Right", 0x27, 77, true},    {"Down", 0x28, 80, true},
-    {"Home", 0x24, 71, true},      {"End", 0x23, 79, true},      {"Delete", 0x2E, 83, true},
-    {"ScrollLock", 145, 70, false}, {"NumLock", 144, 69, true},   {"CapsLock", 20, 58, false},
-    {"Shift", 16, 42, false},      {"Control", 17, 29, false},   {"Alt", 18, 56, false},
+    {"BS", 8, 14, false},           {"Enter", 13, 28, false},   {"Tab", 9, 15, false},
+    {"Esc", 27, 1, false},          {"space", 32, 57, false},   {"Left", 0x25, 75, true},
+    {"Up", 0x26, 72, true},         {"Right", 0x27, 77, true},  {"Down", 0x28, 80, true},
+    {"Home", 0x24, 71, true},       {"End", 0x23, 79, true},    {"Delete", 0x2E, 83, true},
+    {"ScrollLock", 145, 70, false}, {"NumLock", 144, 69, true}, {"CapsLock", 20, 58, false},
+    {"Shift", 16, 42, false},       {"Control", 17, 29, false}, {"Alt", 18, 56, false},
 };
 
 const NamedKey* NamedKeyOf(std::string_view name) {
@@ -64,7 +64,8 @@ std::optional<KeyStep> ParseBraced(std::string_view inside, std::string* error) 
     }
   }
   bool shift = false, control = false, alt = false;
-  for (size_t plus; (plus = inside.find('+')) != std::string_view::npos && plus + 1 < inside.size();) {
+  for (size_t plus;
+       (plus = inside.find('+')) != std::string_view::npos && plus + 1 < inside.size();) {
     const std::string_view modifier = inside.substr(0, plus);
     if (modifier == "Shift") {
       shift = true;
