@@ -4,8 +4,10 @@
 #include "engine/context.h"
 #include "engine/ewts.h"
 #include "engine/jola.h"
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "engine/tcrc.h"
+#include "engine/translator.h"
 
 namespace varnex {
 
@@ -45,26 +47,10 @@ struct Key {
 
 // The units at the end of the screen that a key may still change while the
 // typed units before them stay: how far a composer's erasures reach back.
-uint32_t ReachOf(int32_t kbd_type) {
-  switch (kbd_type) {
-    case 1:
-      return 6;  // a growing token's text, what its merge restored, and the merge
-    default:
-      return 2;  // the combining step erases at most two units
-  }
-}
-
-Composer* ComposerOf(int32_t kbd_type, bool tibetan_digits) {
-  switch (kbd_type) {
-    case 1:
-      return tibetan_digits ? ConvertToAcipTibetanDigits : ConvertToAcip;
-    case 2:
-      return ConvertToEwts;
-    case 3:
-      return ConvertToTcrc;
-    default:
-      return tibetan_digits ? ConvertToJolaTibetanDigits : ConvertToJola;
-  }
+uint32_t ReachOf(KeyboardType type) {
+  // ACIP: a growing token's text, what its merge restored, and the merge;
+  // the others' combining step erases at most two units.
+  return type == KeyboardType::Acip ? 6 : 2;
 }
 
 bool IsLetterOrSign(char32_t c) {
@@ -86,7 +72,7 @@ uint32_t Utf16Units(char32_t c, uint16_t* units) {
 }  // namespace
 
 struct TextKeys::State {
-  int32_t kbd_type;
+  KeyboardType kbd_type;
   TextKeySink& sink;
   Composer* compose;
   uint32_t reach;
@@ -129,19 +115,19 @@ struct TextKeys::State {
   uint32_t tries = 0;
   uint32_t best_match = 0;
 
-  State(int32_t type, bool tibetan_digits, TextKeySink& to) : kbd_type(type), sink(to) {
-    compose = ComposerOf(type, tibetan_digits);
+  State(KeyboardType type, bool tibetan_digits, TextKeySink& to) : kbd_type(type), sink(to) {
+    compose = ComposerFor(type, tibetan_digits);
     reach = ReachOf(type);
     provisional = nullptr;
     state_bytes = 0;
     save = nullptr;
     restore = nullptr;
-    if (type == 1) {
+    if (type == KeyboardType::Acip) {
       provisional = AcipProvisionalUnits;
       state_bytes = kAcipStateBytes;
       save = SaveAcipState;
       restore = RestoreAcipState;
-    } else if (type == 2) {
+    } else if (type == KeyboardType::Ewts) {
       provisional = EwtsProvisionalUnits;
       state_bytes = kEwtsStateBytes;
       save = SaveEwtsState;
@@ -548,7 +534,7 @@ struct TextKeys::State {
   bool FindKeys(uint32_t* keys) {
     tries = 0;
     best_match = fixed_length;
-    if (kbd_type == 2) return FindEwtsKeys(keys);
+    if (kbd_type == KeyboardType::Ewts) return FindEwtsKeys(keys);
     Snapshot here;
     Save(here);
     for (uint32_t patience = 1; patience <= 3; ++patience) {
@@ -595,7 +581,7 @@ struct TextKeys::State {
       uint32_t keys = 0;
       if (FindKeys(&keys)) {
         for (uint32_t i = 0; i < keys; ++i) {
-          const Key key = kbd_type == 2 ? KeyFromEwts(i) : path[i];
+          const Key key = kbd_type == KeyboardType::Ewts ? KeyFromEwts(i) : path[i];
           sink.Key({key.scan, key.shift, KeyToAscii(key.shift ? 1 : 0, key.scan)});
         }
         break;
@@ -682,7 +668,7 @@ struct TextKeys::State {
 };
 
 TextKeys::TextKeys(int32_t kbd_type, bool tibetan_digits, TextKeySink& sink)
-    : state_(new State(kbd_type, tibetan_digits, sink)) {}
+    : state_(new State(TypedKeyboardType(kbd_type), tibetan_digits, sink)) {}
 
 TextKeys::~TextKeys() {
   delete state_;

@@ -352,6 +352,11 @@ bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
   return IsSelectedLockKey(virtual_key, selector);
 }
 
+Composer* ComposerFor(KeyboardType type, bool tibetan_digits) {
+  const Composers& composers = kComposers[static_cast<size_t>(type)];
+  return tibetan_digits ? composers.compose_tibetan_digits : composers.compose;
+}
+
 void ResetSyllableContext() {
   SyllableContext[0] = 0;
   ClearUndoHistory();

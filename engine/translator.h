@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/keyboard_types.h"
 
 namespace varnex {
 
@@ -127,6 +128,9 @@ KeyAction ActionOffScreen(const KeyAction& planned);
 // (0 Scroll Lock, 1 Num Lock, 2 Caps Lock), or 0 for any other selector.
 uint32_t ActivationVirtualKey(int32_t selector);
 bool IsActivationKey(uint32_t virtual_key, int32_t selector);
+// The composer that types a keyboard type, with or without the Tibetan
+// digits setting.
+Composer* ComposerFor(KeyboardType type, bool tibetan_digits);
 // Empties the context; the keys typed so far can no longer be undone.
 void ResetSyllableContext();
 
