@@ -55,11 +55,7 @@ uintptr_t SyllableWindow = 0;
 // The composers of each keyboard type, in the order of KeyboardType: with
 // ASCII digits and with the Tibetan digits setting on (the same composer
 // where the setting changes nothing).
-struct Composers {
-  Composer* compose;
-  Composer* compose_tibetan_digits;
-};
-
+using Composers = Composer* [2];
 constexpr Composers kComposers[kKeyboardTypeCount] = {
     {ConvertToJola, ConvertToJolaTibetanDigits},
     {ConvertToAcip, ConvertToAcipTibetanDigits},
@@ -71,21 +67,22 @@ static_assert(static_cast<size_t>(KeyboardType::Jola) == 0 &&
               static_cast<size_t>(KeyboardType::Ewts) == 2 &&
               static_cast<size_t>(KeyboardType::Tcrc) == 3);
 
-struct TypedKeyboard {
-  Composer* compose;
-  bool follows_letters;
-};
-
 // The stored numbers are the table's indices: a range test finds the row.
 static_assert(StoredNumber(KeyboardType::Jola) == 0 && StoredNumber(KeyboardType::Acip) == 1 &&
               StoredNumber(KeyboardType::Ewts) == 2 && StoredNumber(KeyboardType::Tcrc) == 3);
 
-[[gnu::always_inline]] inline TypedKeyboard KeyboardOf(const TranslatorSettings& settings) {
+// The row of the settings' keyboard type; any other number types JOLA.
+[[gnu::always_inline]] inline size_t KeyboardIndexOf(const TranslatorSettings& settings) {
   const auto stored = static_cast<uint32_t>(settings.kbd_type);
-  const size_t type = stored < kKeyboardTypeCount ? stored : 0;
-  const Composers& composers = kComposers[type];
-  return {settings.tibetan_digits != 0 ? composers.compose_tibetan_digits : composers.compose,
-          kKeyboardTypes[type].follows_letters};
+  return stored < kKeyboardTypeCount ? stored : 0;
+}
+
+[[gnu::always_inline]] inline Composer* ComposerOf(const TranslatorSettings& settings) {
+  return kComposers[KeyboardIndexOf(settings)][settings.tibetan_digits != 0 ? 1 : 0];
+}
+
+[[gnu::always_inline]] inline bool FollowsLettersOf(const TranslatorSettings& settings) {
+  return kKeyboardTypes[KeyboardIndexOf(settings)].follows_letters;
 }
 
 struct ComposerKey {
@@ -96,8 +93,8 @@ struct ComposerKey {
 // The key as the composer takes it: its position, or for the transliterations
 // the US key that types the letter the user's keyboard gives it.
 [[gnu::always_inline]] inline ComposerKey ComposerKeyOf(const KeyEvent& event,
-                                                        const TypedKeyboard& type) {
-  if (event.letter_scan_code == KeyEvent::kSameKey || !type.follows_letters) {
+                                                        const TranslatorSettings& settings) {
+  if (event.letter_scan_code == KeyEvent::kSameKey || !FollowsLettersOf(settings)) {
     return {event.scan_code, event.shift_down};
   }
   return {event.letter_scan_code, event.letter_shift};
@@ -353,8 +350,7 @@ bool IsActivationKey(uint32_t virtual_key, int32_t selector) {
 }
 
 Composer* ComposerFor(KeyboardType type, bool tibetan_digits) {
-  const Composers& composers = kComposers[static_cast<size_t>(type)];
-  return tibetan_digits ? composers.compose_tibetan_digits : composers.compose;
+  return kComposers[static_cast<size_t>(type)][tibetan_digits ? 1 : 0];
 }
 
 void ResetSyllableContext() {
@@ -366,16 +362,15 @@ namespace {
 
 // A key-down that goes to text while Tibetan input is on, which is no lock key
 // and, unless its letter is another key's, one that the composers type.
-[[gnu::noinline]] KeyAction TypeTextKeyDown(const KeyEvent& event,
-                                            const TranslatorSettings& settings) {
-  const TypedKeyboard type = KeyboardOf(settings);
+[[gnu::always_inline]] inline KeyAction TypeTextKeyDown(const KeyEvent& event,
+                                                        const TranslatorSettings& settings) {
   ComposerKey key{event.scan_code, event.shift_down};  // tested by the caller
   if (event.letter_scan_code != KeyEvent::kSameKey) {
-    key = ComposerKeyOf(event, type);
+    key = ComposerKeyOf(event, settings);
     if (!IsTranslatableKey(key)) return PassKey(event, settings);
   }
   if (event.window != SyllableWindow) MoveSyllableTo(event.window);
-  return TypeKey(PackedKey(key), type.compose, settings);
+  return TypeKey(PackedKey(key), ComposerOf(settings), settings);
 }
 
 // A key-down that is no activation key. A key that is no text, any key while
@@ -429,7 +424,7 @@ namespace {
   if (NoTextReasons(event) != 0 || settings.bypass != 0) return PassAction();
   const ComposerKey key = event.letter_scan_code == KeyEvent::kSameKey
                               ? ComposerKey{event.scan_code, event.shift_down}
-                              : ComposerKeyOf(event, KeyboardOf(settings));
+                              : ComposerKeyOf(event, settings);
   if (!IsTranslatableKey(key)) return PassAction();
   KeyAction action;
   action.verdict = HookVerdict::EndChain;
