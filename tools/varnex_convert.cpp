@@ -1,0 +1,393 @@
+// varnex-convert: converts text that already exists between EWTS (Extended
+// Wylie) and Tibetan Unicode, streaming: files of any size in constant
+// memory.
+//
+//   varnex-convert --from ewts --to tibetan [FILE...]
+//   varnex-convert --from tibetan --to ewts [FILE...]
+//   varnex-convert --help | --version
+//
+// Input and output are UTF-8. A character that cannot be converted, and
+// input that is no UTF-8, is named on standard error with its line and
+// column; the rest is still converted, and the exit status is 2.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "engine/convert_output.h"
+#include "engine/ewts_to_tibetan.h"
+#include "engine/tibetan_to_ewts.h"
+#include "varnex_version.h"
+
+using namespace varnex;
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kConversionProblems = 2;
+constexpr int kIoError = 1;
+// Problems named one by one; after them only their number.
+constexpr uint64_t kMaxProblemMessages = 1000;
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: varnex-convert --from ewts --to tibetan [FILE...]\n"
+         "       varnex-convert --from tibetan --to ewts [FILE...]\n"
+         "       varnex-convert --help | --version\n"
+         "Converts the FILEs (or standard input; \"-\" is standard input too) and\n"
+         "writes the result to standard output, UTF-8 in and out.\n"
+         "  --from ewts --to tibetan  EWTS (Extended Wylie) to Tibetan Unicode, as\n"
+         "                            jsewts converts it; [...] passes as written,\n"
+         "                            \\uXXXX and \\UXXXXXXXX give that character\n"
+         "  --from tibetan --to ewts  Tibetan Unicode to EWTS, as jsewts writes it;\n"
+         "                            other text goes into [...]\n"
+         "  --help                    this text\n"
+         "  --version                 the version of varnex-convert\n"
+         "A character that cannot be converted, and input that is no UTF-8, is named\n"
+         "on standard error with its line and column; the rest is still converted\n"
+         "and the exit status is 2.\n";
+}
+
+int Usage() {
+  PrintUsage(std::cerr);
+  return kUsageError;
+}
+
+int Answer(void (*print)(std::ostream&)) {
+  print(std::cout);
+  std::cout.flush();
+  return std::cout ? 0 : kIoError;
+}
+
+void PrintVersion(std::ostream& out) {
+  out << "varnex-convert " << VARNEX_VERSION << "\n";
+}
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// "x" (U+0078), or the code point alone for a character that does not show.
+std::string Describe(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFEFF || c == 0x200B) return code;
+  std::string shown = "\"";
+  AppendUtf8(c, &shown);
+  return shown + "\" (" + code + ")";
+}
+
+const char* Explain(ConvertProblemKind kind) {
+  switch (kind) {
+    case ConvertProblemKind::NotEwts:
+      return "it means nothing in EWTS here (text that is not Tibetan goes in [...]); kept as "
+             "it is";
+    case ConvertProblemKind::BadEscape:
+      return "\\u needs 4 and \\U 8 hexadecimal digits after it";
+    case ConvertProblemKind::EscapeNoCharacter:
+      return "the escape names no character (a surrogate or beyond U+10FFFF); U+FFFD written";
+    case ConvertProblemKind::UnclosedBracket:
+      return "no \"]\" closes it; the rest of the text is kept as it is";
+    case ConvertProblemKind::SignWithoutLetter:
+      return "no letter before this sign; written as a \\u escape";
+    case ConvertProblemKind::StackTooLong:
+      return "the stack that starts here is too long; cut here";
+  }
+  return "";
+}
+
+// Where the converted text goes: UTF-8 on standard output; the problems on
+// standard error.
+class ToolOutput final : public ConvertOutput {
+ public:
+  explicit ToolOutput(std::FILE* out) : out_(out) { bytes_.reserve(kFlushBytes + 8); }
+
+  void set_source(const std::string& name) { source_ = name; }
+
+  void Write(const char32_t* text, uint32_t length) override {
+    for (uint32_t i = 0; i < length; ++i) {
+      const char32_t c = text[i];
+      if (c < 0x80) {
+        bytes_.push_back(static_cast<char>(c));
+      } else {
+        AppendUtf8(c, &bytes_);
+      }
+    }
+    if (bytes_.size() >= kFlushBytes) Flush();
+  }
+
+  void Report(const ConvertProblem& problem) override {
+    Name(problem.position,
+         "cannot convert " + Describe(problem.code_point) + ": " + Explain(problem.kind));
+  }
+
+  void ReportInvalidUtf8(TextPosition at, const unsigned char* bytes, size_t count) {
+    std::string shown;
+    for (size_t i = 0; i < count; ++i) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "%s0x%02X", i > 0 ? " " : "", bytes[i]);
+      shown += byte;
+    }
+    Name(at, "invalid UTF-8 (" + shown + "); U+FFFD written");
+  }
+
+  void Flush() {
+    if (!bytes_.empty() && std::fwrite(bytes_.data(), 1, bytes_.size(), out_) != bytes_.size()) {
+      write_failed_ = true;
+    }
+    bytes_.clear();
+  }
+  bool write_failed() const { return write_failed_ || std::ferror(out_) != 0; }
+  uint64_t problems() const { return problems_; }
+
+ private:
+  static constexpr size_t kFlushBytes = 1 << 16;
+
+  void Name(TextPosition at, const std::string& what) {
+    if (++problems_ > kMaxProblemMessages) return;
+    std::fprintf(stderr, "varnex-convert: %s%sline %llu, column %llu: %s\n", source_.c_str(),
+                 source_.empty() ? "" : ": ", static_cast<unsigned long long>(at.line),
+                 static_cast<unsigned long long>(at.column), what.c_str());
+  }
+
+  std::FILE* out_;
+  std::string bytes_;
+  std::string source_;
+  uint64_t problems_ = 0;
+  bool write_failed_ = false;
+};
+
+// UTF-8 to code points across the pieces of a file. Each maximal piece of a
+// sequence that is no UTF-8 becomes one U+FFFD, which is reported.
+class Utf8Decoder {
+ public:
+  explicit Utf8Decoder(ToolOutput& output) : output_(output) {}
+
+  // Decodes bytes into code points (at most one per byte, plus the pending
+  // ones: out has room for count + 4).
+  size_t Decode(const unsigned char* bytes, size_t count, char32_t* out) {
+    size_t written = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const unsigned char byte = bytes[i];
+      if (needed_ == 0) {
+        if (byte < 0x80) {
+          out[written++] = Count(byte);
+          continue;
+        }
+        Start(byte, out, &written);
+        continue;
+      }
+      if (byte < low_ || byte > high_) {
+        Invalid(out, &written);
+        --i;  // the byte starts afresh
+        continue;
+      }
+      pending_[pending_count_++] = byte;
+      value_ = (value_ << 6) | (byte & 0x3F);
+      low_ = 0x80;
+      high_ = 0xBF;
+      if (--needed_ == 0) {
+        out[written++] = Count(value_);
+        pending_count_ = 0;
+      }
+    }
+    return written;
+  }
+
+  // The end of the input: a sequence cut short is invalid.
+  size_t Finish(char32_t* out) {
+    size_t written = 0;
+    if (needed_ > 0) Invalid(out, &written);
+    return written;
+  }
+
+ private:
+  void Start(unsigned char byte, char32_t* out, size_t* written) {
+    pending_[0] = byte;
+    pending_count_ = 1;
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      needed_ = 1;
+      value_ = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      needed_ = 2;
+      value_ = byte & 0x0F;
+      if (byte == 0xE0) low_ = 0xA0;   // no overlong forms
+      if (byte == 0xED) high_ = 0x9F;  // no surrogates
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      needed_ = 3;
+      value_ = byte & 0x07;
+      if (byte == 0xF0) low_ = 0x90;
+      if (byte == 0xF4) high_ = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+      Invalid(out, written);
+    }
+  }
+
+  void Invalid(char32_t* out, size_t* written) {
+    output_.ReportInvalidUtf8(position_, pending_, pending_count_);
+    out[(*written)++] = Count(0xFFFD);
+    needed_ = 0;
+    pending_count_ = 0;
+  }
+
+  [[gnu::always_inline]] char32_t Count(char32_t c) {
+    if (c == '\n') {
+      ++position_.line;
+      position_.column = 1;
+    } else {
+      ++position_.column;
+    }
+    return c;
+  }
+
+  ToolOutput& output_;
+  TextPosition position_;
+  unsigned char pending_[4] = {};
+  uint32_t pending_count_ = 0;
+  uint32_t needed_ = 0;
+  char32_t value_ = 0;
+  unsigned char low_ = 0x80, high_ = 0xBF;
+};
+
+enum class Direction { EwtsToTibetan, TibetanToEwts };
+
+// Converts one input (already open) to standard output.
+template <typename Converter>
+bool ConvertStream(std::FILE* in, ToolOutput& output) {
+  static constexpr size_t kChunk = 1 << 16;
+  std::vector<unsigned char> bytes(kChunk);
+  std::vector<char32_t> code_points(kChunk + 4);
+  Converter converter(output);
+  Utf8Decoder decoder(output);
+  for (;;) {
+    const size_t read = std::fread(bytes.data(), 1, kChunk, in);
+    if (read > 0) {
+      converter.Put(code_points.data(), decoder.Decode(bytes.data(), read, code_points.data()));
+    }
+    if (read < kChunk) break;
+  }
+  const bool read_failed = std::ferror(in) != 0;
+  converter.Put(code_points.data(), decoder.Finish(code_points.data()));
+  converter.Finish();
+  output.Flush();
+  return !read_failed;
+}
+
+bool Convert(Direction direction, std::FILE* in, ToolOutput& output) {
+  return direction == Direction::EwtsToTibetan ? ConvertStream<EwtsToTibetan>(in, output)
+                                               : ConvertStream<TibetanToEwts>(in, output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string from, to;
+  std::vector<std::string> files;
+  bool options_done = false;
+
+  auto value_of = [&](int* i, const std::string& arg, const char* name, std::string* value) {
+    const std::string option = std::string("--") + name;
+    if (arg == option) {
+      if (*i + 1 >= argc) return false;
+      *value = argv[++*i];
+      return true;
+    }
+    *value = arg.substr(option.size() + 1);
+    return true;
+  };
+  auto is_option = [](const std::string& arg, const char* name) {
+    const std::string option = std::string("--") + name;
+    return arg == option || arg.rfind(option + "=", 0) == 0;
+  };
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && is_option(arg, "from")) {
+      if (!value_of(&i, arg, "from", &from)) return Usage();
+    } else if (!options_done && is_option(arg, "to")) {
+      if (!value_of(&i, arg, "to", &to)) return Usage();
+    } else if (!options_done && (arg == "--help" || arg == "-h")) {
+      return Answer(PrintUsage);
+    } else if (!options_done && arg == "--version") {
+      return Answer(PrintVersion);
+    } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+      std::cerr << "varnex-convert: unknown option \"" << arg << "\"\n";
+      return Usage();
+    } else {
+      files.push_back(arg);
+    }
+  }
+
+  Direction direction;
+  if (from == "ewts" && to == "tibetan") {
+    direction = Direction::EwtsToTibetan;
+  } else if (from == "tibetan" && to == "ewts") {
+    direction = Direction::TibetanToEwts;
+  } else {
+    if (from.empty() || to.empty()) {
+      std::cerr << "varnex-convert: say what to convert: --from ewts --to tibetan, or --from "
+                   "tibetan --to ewts\n";
+    } else {
+      std::cerr << "varnex-convert: cannot convert from \"" << from << "\" to \"" << to << "\"\n";
+    }
+    return Usage();
+  }
+
+#ifdef _WIN32
+  // Bytes as they are: line ends pass unchanged.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  if (files.empty()) files.push_back("-");
+  ToolOutput output(stdout);
+  bool io_failed = false;
+  for (const std::string& file : files) {
+    const bool standard_input = file == "-";
+    std::FILE* in = standard_input ? stdin : std::fopen(file.c_str(), "rb");
+    if (in == nullptr) {
+      std::fprintf(stderr, "varnex-convert: cannot read %s: %s\n", file.c_str(),
+                   std::strerror(errno));
+      io_failed = true;
+      continue;
+    }
+    output.set_source(files.size() > 1 || !standard_input ? file : "");
+    if (!Convert(direction, in, output)) {
+      std::fprintf(stderr, "varnex-convert: error reading %s\n",
+                   standard_input ? "standard input" : file.c_str());
+      io_failed = true;
+    }
+    if (!standard_input) std::fclose(in);
+  }
+  std::fflush(stdout);
+  if (output.problems() > kMaxProblemMessages) {
+    std::fprintf(stderr, "varnex-convert: %llu characters in all could not be converted\n",
+                 static_cast<unsigned long long>(output.problems()));
+  }
+  if (io_failed || output.write_failed()) return kIoError;
+  return output.problems() > 0 ? kConversionProblems : 0;
+}
