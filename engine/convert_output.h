@@ -32,7 +32,14 @@ enum class ConvertProblemKind : uint8_t {
   // A stack longer than the converter holds (far beyond any real one): it is
   // cut there.
   StackTooLong,
+  // kInvalidInput in the input: U+FFFD written in its place.
+  InvalidInput,
 };
+
+// Put in the place of input that gives no character (bytes that are no
+// UTF-8), so that the converter reports it in order with its own problems.
+inline constexpr char32_t kInvalidInput = 0x110000;
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 struct ConvertProblem {
   ConvertProblemKind kind;

@@ -147,6 +147,7 @@ enum : uint8_t {
   kLineBreak,          // U+000A or U+000D
   kCarriageReturnLineFeed,
   kIgnored,  // byte order mark, zero width space
+  kInvalid,  // kInvalidInput: bytes that are no UTF-8
   kOther,    // any other character
 };
 
@@ -499,6 +500,8 @@ void EwtsToTibetan::TakeTokens(bool at_end) {
       }
     } else if (c == 0xFEFF || c == 0x200B) {
       token.symbol = kIgnored;
+    } else if (c == kInvalidInput) {
+      token.symbol = kInvalid;
     }
     Consume(length);
     HandleToken(token);
@@ -534,6 +537,9 @@ void EwtsToTibetan::HandleOutside(const Token& token) {
       bracket_position_ = token.position;
       return;
     case kIgnored:
+      return;
+    case kInvalid:
+      AddInvalid(token);
       return;
     case kLineBreak:
     case kCarriageReturnLineFeed:
@@ -576,6 +582,9 @@ void EwtsToTibetan::HandleInBracket(const Token& token) {
       out_.Add(U'\r');
       out_.Add(U'\n');
       return;
+    case kInvalid:
+      AddInvalid(token);
+      return;
     case kEscape:
     case kEscapeNoCharacter:
     case kBadEscape:
@@ -593,6 +602,11 @@ void EwtsToTibetan::HandleInBracket(const Token& token) {
   }
 }
 
+void EwtsToTibetan::AddInvalid(const Token& token) {
+  out_.Report(ConvertProblemKind::InvalidInput, kReplacementCharacter, token.position);
+  out_.Add(kReplacementCharacter);
+}
+
 void EwtsToTibetan::AddEscape(const Token& token) {
   switch (token.symbol) {
     case kEscape:
@@ -600,7 +614,7 @@ void EwtsToTibetan::AddEscape(const Token& token) {
       return;
     case kEscapeNoCharacter:
       out_.Report(ConvertProblemKind::EscapeNoCharacter, U'\\', token.position);
-      out_.Add(0xFFFD);
+      out_.Add(kReplacementCharacter);
       return;
     case kBadEscape:
       out_.Report(ConvertProblemKind::BadEscape, U'\\', token.position);

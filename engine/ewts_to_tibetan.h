@@ -58,6 +58,7 @@ class EwtsToTibetan {
   void ConvertPending(bool complete);
   void PassThrough(const Token& token);
   void AddEscape(const Token& token);
+  void AddInvalid(const Token& token);
 
   ConvertBuffer out_;
   RawCharacter raw_[kLookahead];

@@ -380,6 +380,10 @@ void TibetanToEwts::Finish() {
 }
 
 void TibetanToEwts::Take(char32_t c, TextPosition at) {
+  if (c == kInvalidInput) {
+    out_.Report(ConvertProblemKind::InvalidInput, kReplacementCharacter, at);
+    c = kReplacementCharacter;
+  }
   const SignInfo info = SignOf(c);
   bool too_many = false;
   if (in_stack_) {

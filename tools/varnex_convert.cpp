@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -113,6 +114,8 @@ const char* Explain(ConvertProblemKind kind) {
       return "no letter before this sign; written as a \\u escape";
     case ConvertProblemKind::StackTooLong:
       return "the stack that starts here is too long; cut here";
+    case ConvertProblemKind::InvalidInput:
+      break;
   }
   return "";
 }
@@ -138,18 +141,28 @@ class ToolOutput final : public ConvertOutput {
   }
 
   void Report(const ConvertProblem& problem) override {
-    Name(problem.position,
-         "cannot convert " + Describe(problem.code_point) + ": " + Explain(problem.kind));
+    if (problem.kind != ConvertProblemKind::InvalidInput) {
+      Name(problem.position,
+           "cannot convert " + Describe(problem.code_point) + ": " + Explain(problem.kind));
+      return;
+    }
+    std::string bytes = "?";
+    if (!invalid_bytes_.empty()) {
+      bytes = invalid_bytes_.front();
+      invalid_bytes_.pop_front();
+    }
+    Name(problem.position, "invalid UTF-8 (" + bytes + "); U+FFFD written");
   }
 
-  void ReportInvalidUtf8(TextPosition at, const unsigned char* bytes, size_t count) {
+  // Bytes that are no UTF-8, in the order the converter will report them.
+  void AddInvalidUtf8(const unsigned char* bytes, size_t count) {
     std::string shown;
     for (size_t i = 0; i < count; ++i) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "%s0x%02X", i > 0 ? " " : "", bytes[i]);
       shown += byte;
     }
-    Name(at, "invalid UTF-8 (" + shown + "); U+FFFD written");
+    invalid_bytes_.push_back(shown);
   }
 
   void Flush() {
@@ -174,12 +187,14 @@ class ToolOutput final : public ConvertOutput {
   std::FILE* out_;
   std::string bytes_;
   std::string source_;
+  std::deque<std::string> invalid_bytes_;  // the converter holds a few characters only
   uint64_t problems_ = 0;
   bool write_failed_ = false;
 };
 
 // UTF-8 to code points across the pieces of a file. Each maximal piece of a
-// sequence that is no UTF-8 becomes one U+FFFD, which is reported.
+// sequence that is no UTF-8 becomes one kInvalidInput, which the converter
+// reports.
 class Utf8Decoder {
  public:
   explicit Utf8Decoder(ToolOutput& output) : output_(output) {}
@@ -192,7 +207,7 @@ class Utf8Decoder {
       const unsigned char byte = bytes[i];
       if (needed_ == 0) {
         if (byte < 0x80) {
-          out[written++] = Count(byte);
+          out[written++] = byte;
           continue;
         }
         Start(byte, out, &written);
@@ -208,7 +223,7 @@ class Utf8Decoder {
       low_ = 0x80;
       high_ = 0xBF;
       if (--needed_ == 0) {
-        out[written++] = Count(value_);
+        out[written++] = value_;
         pending_count_ = 0;
       }
     }
@@ -247,24 +262,13 @@ class Utf8Decoder {
   }
 
   void Invalid(char32_t* out, size_t* written) {
-    output_.ReportInvalidUtf8(position_, pending_, pending_count_);
-    out[(*written)++] = Count(0xFFFD);
+    output_.AddInvalidUtf8(pending_, pending_count_);
+    out[(*written)++] = kInvalidInput;
     needed_ = 0;
     pending_count_ = 0;
   }
 
-  [[gnu::always_inline]] char32_t Count(char32_t c) {
-    if (c == '\n') {
-      ++position_.line;
-      position_.column = 1;
-    } else {
-      ++position_.column;
-    }
-    return c;
-  }
-
   ToolOutput& output_;
-  TextPosition position_;
   unsigned char pending_[4] = {};
   uint32_t pending_count_ = 0;
   uint32_t needed_ = 0;
