@@ -74,6 +74,13 @@ class ConvertBuffer {
   void AddAscii(const char* text) {
     for (; *text != 0; ++text) Add(static_cast<unsigned char>(*text));
   }
+  // Room for count more units (at most kUnits), written directly; Added
+  // counts those written.
+  char32_t* Room(uint32_t count) {
+    if (length_ + count > kUnits) Flush();
+    return units_ + length_;
+  }
+  void Added(uint32_t count) { length_ += count; }
   void Flush() {
     if (length_ > 0) output_.Write(units_, length_);
     length_ = 0;

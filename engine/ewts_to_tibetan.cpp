@@ -177,9 +177,14 @@ constexpr char16_t kSignTsaPhru = 0x0F39;
 // Tokens by their first character: the single-character symbol, and the
 // longer symbols that start with it, longest first.
 constexpr uint32_t kMaxLonger = 10;
+struct LongerToken {
+  char32_t key[4];
+  uint8_t length;
+  uint8_t symbol;
+};
 struct TokenStarts {
   uint8_t single[128];
-  uint8_t longer[128][kMaxLonger];
+  LongerToken longer[128][kMaxLonger];
   uint8_t longer_count[128];
 };
 
@@ -192,9 +197,14 @@ constexpr TokenStarts MakeTokenStarts() {
       if (KeyLength(kSymbols[s].key) != length) continue;
       if (length == 1) {
         starts.single[first] = static_cast<uint8_t>(s);
-      } else {
-        starts.longer[first][starts.longer_count[first]++] = static_cast<uint8_t>(s);
+        continue;
       }
+      LongerToken& longer = starts.longer[first][starts.longer_count[first]++];
+      for (uint32_t i = 0; i < length; ++i) {
+        longer.key[i] = static_cast<unsigned char>(kSymbols[s].key[i]);
+      }
+      longer.length = static_cast<uint8_t>(length);
+      longer.symbol = static_cast<uint8_t>(s);
     }
   }
   starts.single['+'] = kPlus;
@@ -207,24 +217,73 @@ constexpr TokenStarts MakeTokenStarts() {
 }
 constexpr TokenStarts kTokenStarts = MakeTokenStarts();
 
-// Characters of look-ahead a token needs: \UXXXXXXXX and the character after
-// it, whose reading may change a space.
-constexpr uint32_t kTokenLookahead = 11;
+// What each token kind is, as bits, looked up once per question.
+constexpr uint8_t kIsConsonant = 0x01;
+constexpr uint8_t kIsVowel = 0x02;
+constexpr uint8_t kIsMark = 0x04;
+constexpr uint8_t kIsPunctuation = 0x08;
+constexpr uint8_t kIsStackPart = 0x10;        // waits until its stack is decided
+constexpr uint8_t kIsSubjoinable = 0x20;      // has a subjoined form ("a" too)
+constexpr uint8_t kIsSubscriptLetter = 0x40;  // ya, ra, la, wa
 
+struct KindTable {
+  uint8_t flags[256];
+};
+
+constexpr KindTable MakeKindTable() {
+  KindTable table{};
+  for (uint32_t s = 0; s < kSymbolCount; ++s) {
+    const Symbol& symbol = kSymbols[s];
+    uint8_t flags = 0;
+    switch (symbol.kind) {
+      case SymbolKind::Consonant:
+        flags = kIsConsonant | kIsStackPart;
+        if ((symbol.rules & kSubscript) != 0) flags |= kIsSubscriptLetter;
+        break;
+      case SymbolKind::Vowel:
+        flags = kIsVowel | kIsStackPart;
+        break;
+      case SymbolKind::Mark:
+        flags = kIsMark | kIsStackPart;
+        break;
+      case SymbolKind::Punctuation:
+        flags = kIsPunctuation;
+        break;
+    }
+    if (symbol.subjoined[0] != 0) flags |= kIsSubjoinable;
+    table.flags[s] = flags;
+  }
+  table.flags[kPlus] = kIsStackPart;
+  table.flags[kDot] = kIsStackPart;
+  return table;
+}
+constexpr KindTable kKinds = MakeKindTable();
+
+[[gnu::always_inline]] inline bool Is(uint8_t kind, uint8_t flags) {
+  return (kKinds.flags[kind] & flags) != 0;
+}
 [[gnu::always_inline]] inline bool IsSymbol(uint8_t kind) {
   return kind < kSymbolCount;
 }
-[[gnu::always_inline]] inline bool IsKind(uint8_t kind, SymbolKind symbol_kind) {
-  return kind < kSymbolCount && kSymbols[kind].kind == symbol_kind;
-}
-// Tokens that can be part of a stack; they wait until the stack is decided.
 [[gnu::always_inline]] inline bool IsStackPart(uint8_t kind) {
-  return (kind < kSymbolCount && kSymbols[kind].kind != SymbolKind::Punctuation) || kind == kPlus ||
-         kind == kDot;
+  return Is(kind, kIsStackPart);
 }
 [[gnu::always_inline]] inline bool StartsStack(uint8_t kind) {
-  return IsKind(kind, SymbolKind::Consonant) || IsKind(kind, SymbolKind::Vowel);
+  return Is(kind, kIsConsonant | kIsVowel);
 }
+
+// The ASCII characters that the lenient reading may change.
+struct LenientCharacters {
+  bool changes[128];
+};
+constexpr LenientCharacters MakeLenientCharacters() {
+  LenientCharacters lenient{};
+  const char characters[] = " BCGLPZ";
+  for (const char* c = characters; *c != 0; ++c)
+    lenient.changes[static_cast<unsigned char>(*c)] = true;
+  return lenient;
+}
+constexpr LenientCharacters kLenient = MakeLenientCharacters();
 
 // JavaScript's \s: what the start of the text drops.
 constexpr bool IsWhiteSpace(char32_t c) {
@@ -255,8 +314,9 @@ class StackConverter {
  public:
   static constexpr uint32_t kMaxUnits = 3 * EwtsToTibetan::kMaxPendingTokens + 3;
 
-  StackConverter(const EwtsToTibetan::Token* tokens, uint32_t count)
-      : tokens_(tokens), count_(count) {}
+  // Writes to units, which has room for kMaxUnits.
+  StackConverter(const EwtsToTibetan::Token* tokens, uint32_t count, char32_t* units)
+      : tokens_(tokens), count_(count), units_(units) {}
 
   // Converts the stack that starts at token start (a letter or a vowel);
   // returns the number of tokens it takes.
@@ -285,7 +345,7 @@ class StackConverter {
     }
     for (;;) {
       const uint8_t letter = Kind(i);
-      if (IsKind(letter, SymbolKind::Consonant) || (length_ > 0 && HasSubjoined(letter))) {
+      if (Is(letter, kIsConsonant) || (length_ > 0 && Is(letter, kIsSubjoinable))) {
         Add(length_ > 0 ? kSymbols[letter].subjoined : kSymbols[letter].text);
         if (letter == kSymbolA) {
           vowel = true;
@@ -296,10 +356,7 @@ class StackConverter {
         skip_carets();
         for (int subscripts = 0; subscripts < 2; ++subscripts) {
           const uint8_t sub = Kind(i);
-          if (!IsSymbol(sub) || (kSymbols[sub].rules & kSubscript) == 0 ||
-              !IsKind(sub, SymbolKind::Consonant)) {
-            break;
-          }
+          if (!Is(sub, kIsSubscriptLetter)) break;
           if (sub == kSymbolLa && consonants > 1) break;
           Add(kSymbols[sub].subjoined);
           ++consonants;
@@ -313,7 +370,7 @@ class StackConverter {
         carets = 0;
       }
       const uint8_t sign = Kind(i);
-      if (IsKind(sign, SymbolKind::Vowel)) {
+      if (Is(sign, kIsVowel)) {
         if (length_ == 0) Add(kLetterA);
         if (sign != kSymbolA) Add(kSymbols[sign].text);
         vowel = true;
@@ -323,9 +380,9 @@ class StackConverter {
       ++i;
       plus = true;
       const uint8_t joined = Kind(i);
-      if (!IsKind(joined, SymbolKind::Vowel) && !HasSubjoined(joined)) break;
+      if (!Is(joined, kIsVowel | kIsSubjoinable)) break;
     }
-    for (uint8_t mark = Kind(i); IsKind(mark, SymbolKind::Mark); mark = Kind(++i)) {
+    for (uint8_t mark = Kind(i); Is(mark, kIsMark); mark = Kind(++i)) {
       if ((marks & kSymbols[mark].rules) == 0) Add(kSymbols[mark].text);
       marks |= kSymbols[mark].rules;
     }
@@ -341,7 +398,6 @@ class StackConverter {
   // Whether the last conversion looked at the end of the tokens: with more
   // tokens to come, it may not be the stack yet.
   bool reached_end() const { return reached_end_; }
-  const char16_t* units() const { return units_; }
   uint32_t length() const { return length_; }
 
  private:
@@ -350,11 +406,8 @@ class StackConverter {
     reached_end_ = true;
     return kOther;
   }
-  static bool HasSubjoined(uint8_t kind) {
-    return IsSymbol(kind) && kSymbols[kind].subjoined[0] != 0;
-  }
   static bool StandsOver(uint8_t top, uint8_t below) {
-    if (!IsKind(below, SymbolKind::Consonant)) return false;
+    if (!Is(below, kIsConsonant)) return false;
     const uint8_t rules = kSymbols[below].rules;
     return (top == kSymbolRa && (rules & kUnderRa) != 0) ||
            (top == kSymbolLa && (rules & kUnderLa) != 0) ||
@@ -367,29 +420,32 @@ class StackConverter {
 
   const EwtsToTibetan::Token* tokens_;
   uint32_t count_;
+  char32_t* units_;
   bool reached_end_ = false;
   uint32_t length_ = 0;
-  char16_t units_[kMaxUnits];
 };
 
 }  // namespace
 
 void EwtsToTibetan::Put(const char32_t* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const char32_t c = text[i];
-    raw_[(raw_start_ + raw_count_) & (kLookahead - 1)] = {c, next_position_};
-    if (c == '\n') {
-      ++next_position_.line;
-      next_position_.column = 1;
-    } else {
-      ++next_position_.column;
-    }
-    if (++raw_count_ == kLookahead) TakeTokens(false);
+  while (length > 0) {
+    size_t room = kBufferCharacters - end_;
+    if (room > length) room = length;
+    for (size_t i = 0; i < room; ++i) characters_[end_ + i] = text[i];
+    end_ += static_cast<uint32_t>(room);
+    text += room;
+    length -= room;
+    TakeTokens(false);
+    // What is left is less than a token's look-ahead: to the front.
+    for (uint32_t i = begin_; i < end_; ++i) characters_[i - begin_] = characters_[i];
+    end_ -= begin_;
+    begin_ = 0;
   }
 }
 
 void EwtsToTibetan::Finish() {
   TakeTokens(true);
+  begin_ = end_ = 0;
   ConvertPending(true);
   if (bracket_depth_ > 0) {
     out_.Report(ConvertProblemKind::UnclosedBracket, U'[', bracket_position_);
@@ -400,8 +456,9 @@ void EwtsToTibetan::Finish() {
 
 // The character at index (of the look-ahead) as the converter reads it: the
 // lenient reading outside brackets, the character itself inside.
-char32_t EwtsToTibetan::Filtered(uint32_t index) const {
-  const char32_t c = raw_[(raw_start_ + index) & (kLookahead - 1)].c;
+[[gnu::always_inline]] inline char32_t EwtsToTibetan::Filtered(uint32_t index) const {
+  const char32_t c = characters_[begin_ + index];
+  if (c < 128 && !kLenient.changes[c]) return c;
   if (bracket_depth_ > 0) return c;
   switch (c) {
     case 0x02BC:  // MODIFIER LETTER APOSTROPHE
@@ -418,11 +475,10 @@ char32_t EwtsToTibetan::Filtered(uint32_t index) const {
     case 'Z':
       return c + ('a' - 'A');
     case ' ': {
-      const char32_t before =
-          index > 0 ? raw_[(raw_start_ + index - 1) & (kLookahead - 1)].c : last_consumed_;
+      const char32_t before = index > 0 ? characters_[begin_ + index - 1] : last_consumed_;
       if (before == '_' || before == ')' || before == '/') return '_';
-      if (index + 1 < raw_count_) {
-        const char32_t after = raw_[(raw_start_ + index + 1) & (kLookahead - 1)].c;
+      if (begin_ + index + 1 < end_) {
+        const char32_t after = characters_[begin_ + index + 1];
         if (after == '(' || IsDigit(after)) return '_';
       }
       return ' ';
@@ -432,14 +488,22 @@ char32_t EwtsToTibetan::Filtered(uint32_t index) const {
   }
 }
 
-void EwtsToTibetan::Consume(uint32_t count) {
-  last_consumed_ = raw_[(raw_start_ + count - 1) & (kLookahead - 1)].c;
-  raw_start_ = (raw_start_ + count) & (kLookahead - 1);
-  raw_count_ -= count;
+[[gnu::always_inline]] inline void EwtsToTibetan::Consume(uint32_t count) {
+  for (uint32_t i = begin_; i < begin_ + count; ++i) {
+    if (characters_[i] == '\n') {
+      ++position_.line;
+      position_.column = 1;
+    } else {
+      ++position_.column;
+    }
+  }
+  begin_ += count;
+  last_consumed_ = characters_[begin_ - 1];
 }
 
 void EwtsToTibetan::TakeTokens(bool at_end) {
-  while (at_end ? raw_count_ > 0 : raw_count_ >= kTokenLookahead + 1) {
+  while (at_end ? begin_ < end_ : end_ - begin_ > kTokenLookahead) {
+    const uint32_t available = end_ - begin_;
     const char32_t c = Filtered(0);
     if (at_text_start_) {
       if (IsWhiteSpace(c)) {
@@ -448,34 +512,30 @@ void EwtsToTibetan::TakeTokens(bool at_end) {
       }
       at_text_start_ = false;
     }
-    Token token{kOther, c, raw_[raw_start_].position};
+    Token token{kOther, c, position_};
     uint32_t length = 1;
     if (c < 128) {
       token.symbol = kTokenStarts.single[c];
-      const auto first = static_cast<uint8_t>(c);
-      for (uint32_t k = 0; k < kTokenStarts.longer_count[first]; ++k) {
-        const uint8_t s = kTokenStarts.longer[first][k];
-        const uint32_t key_length = KeyLength(kSymbols[s].key);
-        if (key_length > raw_count_) continue;
+      for (uint32_t k = 0; k < kTokenStarts.longer_count[c]; ++k) {
+        const LongerToken& longer = kTokenStarts.longer[c][k];
+        if (longer.length > available) continue;
         uint32_t at = 1;
-        while (at < key_length && Filtered(at) == static_cast<unsigned char>(kSymbols[s].key[at])) {
-          ++at;
-        }
-        if (at == key_length) {
-          token.symbol = s;
-          length = key_length;
+        while (at < longer.length && Filtered(at) == longer.key[at]) ++at;
+        if (at == longer.length) {
+          token.symbol = longer.symbol;
+          length = longer.length;
           break;
         }
       }
-      if (c == '\r' && raw_count_ >= 2 && Filtered(1) == '\n') {
+      if (c == '\r' && available >= 2 && Filtered(1) == '\n') {
         token.symbol = kCarriageReturnLineFeed;
         length = 2;
-      } else if (c == '\\' && raw_count_ == 1) {
+      } else if (c == '\\' && available == 1) {
         token.symbol = kBadEscape;  // a backslash that ends the text
       } else if (c == '\\') {
         const char32_t next = Filtered(1);
         const uint32_t digits = next == 'u' ? 4 : next == 'U' ? 8 : 0;
-        if (digits > 0 && raw_count_ >= 2 + digits) {
+        if (digits > 0 && available >= 2 + digits) {
           uint32_t value = 0;
           bool valid = true;
           for (uint32_t k = 0; k < digits; ++k) {
@@ -561,7 +621,7 @@ void EwtsToTibetan::HandleOutside(const Token& token) {
     default:
       break;
   }
-  if (IsKind(token.symbol, SymbolKind::Punctuation)) {
+  if (Is(token.symbol, kIsPunctuation)) {
     out_.Add(kSymbols[token.symbol].text[0]);
     if (token.symbol == kSymbolTsheg) skip_spaces_ = true;
     return;
@@ -655,13 +715,13 @@ void EwtsToTibetan::ConvertPending(bool complete) {
       ++i;
       continue;
     }
-    StackConverter stack(pending_, pending_count_);
+    StackConverter stack(pending_, pending_count_, out_.Room(StackConverter::kMaxUnits));
     const uint32_t used = stack.Convert(i);
     if (!complete && stack.reached_end()) {
       if (i > 0) break;
       out_.Report(ConvertProblemKind::StackTooLong, pending_[0].character, pending_[0].position);
     }
-    for (uint32_t k = 0; k < stack.length(); ++k) out_.Add(stack.units()[k]);
+    out_.Added(stack.length());
     i += used;
   }
   for (uint32_t k = i; k < pending_count_; ++k) pending_[k - i] = pending_[k];

@@ -43,11 +43,10 @@ class EwtsToTibetan {
   };
 
  private:
-  struct RawCharacter {
-    char32_t c;
-    TextPosition position;
-  };
-  static constexpr uint32_t kLookahead = 16;  // a power of two
+  // Characters taken in, and the look-ahead a token needs: \UXXXXXXXX and
+  // the character after it, whose reading may change a space.
+  static constexpr uint32_t kBufferCharacters = 4096;
+  static constexpr uint32_t kTokenLookahead = 11;
 
   void TakeTokens(bool at_end);
   char32_t Filtered(uint32_t index) const;
@@ -61,13 +60,13 @@ class EwtsToTibetan {
   void AddInvalid(const Token& token);
 
   ConvertBuffer out_;
-  RawCharacter raw_[kLookahead];
-  uint32_t raw_start_ = 0;
-  uint32_t raw_count_ = 0;
-  char32_t last_consumed_ = 0;  // the character before raw_[raw_start_]
-  TextPosition next_position_;
-  bool at_text_start_ = true;  // white space there is dropped
-  bool skip_spaces_ = false;   // after a tsheg or a line break
+  char32_t characters_[kBufferCharacters];
+  uint32_t begin_ = 0;  // the next character to read
+  uint32_t end_ = 0;
+  char32_t last_consumed_ = 0;  // the character before characters_[begin_]
+  TextPosition position_;       // of characters_[begin_]
+  bool at_text_start_ = true;   // white space there is dropped
+  bool skip_spaces_ = false;    // after a tsheg or a line break
   uint32_t bracket_depth_ = 0;
   TextPosition bracket_position_;
   Token pending_[kMaxPendingTokens];  // the letters, vowels and marks of a run

@@ -124,20 +124,34 @@ const char* Explain(ConvertProblemKind kind) {
 // standard error.
 class ToolOutput final : public ConvertOutput {
  public:
-  explicit ToolOutput(std::FILE* out) : out_(out) { bytes_.reserve(kFlushBytes + 8); }
+  explicit ToolOutput(std::FILE* out)
+      : out_(out), bytes_(kFlushBytes + 4 * ConvertBuffer::kUnits) {}
 
   void set_source(const std::string& name) { source_ = name; }
 
   void Write(const char32_t* text, uint32_t length) override {
+    if (used_ + 4 * size_t{length} > bytes_.size()) Flush();
+    char* out = bytes_.data() + used_;
     for (uint32_t i = 0; i < length; ++i) {
       const char32_t c = text[i];
       if (c < 0x80) {
-        bytes_.push_back(static_cast<char>(c));
+        *out++ = static_cast<char>(c);
+      } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
       } else {
-        AppendUtf8(c, &bytes_);
+        *out++ = static_cast<char>(0xF0 | (c >> 18));
+        *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
       }
     }
-    if (bytes_.size() >= kFlushBytes) Flush();
+    used_ = static_cast<size_t>(out - bytes_.data());
+    if (used_ >= kFlushBytes) Flush();
   }
 
   void Report(const ConvertProblem& problem) override {
@@ -166,10 +180,8 @@ class ToolOutput final : public ConvertOutput {
   }
 
   void Flush() {
-    if (!bytes_.empty() && std::fwrite(bytes_.data(), 1, bytes_.size(), out_) != bytes_.size()) {
-      write_failed_ = true;
-    }
-    bytes_.clear();
+    if (used_ > 0 && std::fwrite(bytes_.data(), 1, used_, out_) != used_) write_failed_ = true;
+    used_ = 0;
   }
   bool write_failed() const { return write_failed_ || std::ferror(out_) != 0; }
   uint64_t problems() const { return problems_; }
@@ -185,7 +197,8 @@ class ToolOutput final : public ConvertOutput {
   }
 
   std::FILE* out_;
-  std::string bytes_;
+  std::vector<char> bytes_;
+  size_t used_ = 0;
   std::string source_;
   std::deque<std::string> invalid_bytes_;  // the converter holds a few characters only
   uint64_t problems_ = 0;
@@ -203,29 +216,28 @@ class Utf8Decoder {
   // ones: out has room for count + 4).
   size_t Decode(const unsigned char* bytes, size_t count, char32_t* out) {
     size_t written = 0;
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    while (i < count && needed_ > 0) i += Step(bytes[i], out, &written) ? 1 : 0;
+    while (i < count) {
       const unsigned char byte = bytes[i];
-      if (needed_ == 0) {
-        if (byte < 0x80) {
-          out[written++] = byte;
+      if (byte < 0x80) {
+        out[written++] = byte;
+        ++i;
+        continue;
+      }
+      // A whole three-byte sequence (all of Tibetan) at once.
+      if (byte >= 0xE0 && byte <= 0xEF && i + 2 < count) {
+        const unsigned char second = bytes[i + 1], third = bytes[i + 2];
+        const unsigned char low = byte == 0xE0 ? 0xA0 : 0x80, high = byte == 0xED ? 0x9F : 0xBF;
+        if (second >= low && second <= high && (third & 0xC0) == 0x80) {
+          out[written++] = (static_cast<char32_t>(byte & 0x0F) << 12) |
+                           (static_cast<char32_t>(second & 0x3F) << 6) | (third & 0x3F);
+          i += 3;
           continue;
         }
-        Start(byte, out, &written);
-        continue;
       }
-      if (byte < low_ || byte > high_) {
-        Invalid(out, &written);
-        --i;  // the byte starts afresh
-        continue;
-      }
-      pending_[pending_count_++] = byte;
-      value_ = (value_ << 6) | (byte & 0x3F);
-      low_ = 0x80;
-      high_ = 0xBF;
-      if (--needed_ == 0) {
-        out[written++] = value_;
-        pending_count_ = 0;
-      }
+      i += Step(byte, out, &written) ? 1 : 0;
+      while (i < count && needed_ > 0) i += Step(bytes[i], out, &written) ? 1 : 0;
     }
     return written;
   }
@@ -238,6 +250,32 @@ class Utf8Decoder {
   }
 
  private:
+  // One byte through the decoder; false when it did not take the byte, which
+  // then starts afresh.
+  bool Step(unsigned char byte, char32_t* out, size_t* written) {
+    if (needed_ == 0) {
+      if (byte < 0x80) {
+        out[(*written)++] = byte;
+      } else {
+        Start(byte, out, written);
+      }
+      return true;
+    }
+    if (byte < low_ || byte > high_) {
+      Invalid(out, written);
+      return false;
+    }
+    pending_[pending_count_++] = byte;
+    value_ = (value_ << 6) | (byte & 0x3F);
+    low_ = 0x80;
+    high_ = 0xBF;
+    if (--needed_ == 0) {
+      out[(*written)++] = value_;
+      pending_count_ = 0;
+    }
+    return true;
+  }
+
   void Start(unsigned char byte, char32_t* out, size_t* written) {
     pending_[0] = byte;
     pending_count_ = 1;
