@@ -15,15 +15,11 @@ using namespace varnex;
 
 namespace {
 
-constexpr int32_t kJola = 0;
-constexpr int32_t kAcip = 1;
-constexpr int32_t kEwts = 2;
-
 // Every message that any GUI thread retrieves takes this path.
 void BM_TranslateNonKeyMessage(benchmark::State& state) {
-  CountingHost host;
+  CountingPlatform host;
   const KeyEvent event{KeyEventKind::Other, 0x0F, 0, false, false};  // WM_PAINT's wParam
-  for (auto _ : state) benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+  for (auto _ : state) benchmark::DoNotOptimize(host.Handle(event));
 }
 BENCHMARK(BM_TranslateNonKeyMessage);
 
@@ -32,32 +28,33 @@ BENCHMARK(BM_TranslateNonKeyMessage);
 void BM_TranslateUntranslatedKey(benchmark::State& state, int32_t bypass, uint32_t virtual_key,
                                  uint32_t scan_code) {
   ResetProcessState();
-  CountingHost host;
+  CountingPlatform host;
   host.settings.bypass = bypass;
   const KeyEvent event{KeyEventKind::KeyDown, virtual_key, scan_code, false, false};
-  for (auto _ : state) benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+  for (auto _ : state) benchmark::DoNotOptimize(host.Handle(event));
 }
 BENCHMARK_CAPTURE(BM_TranslateUntranslatedKey, letter_english_mode, 1, 'K', 37);
 BENCHMARK_CAPTURE(BM_TranslateUntranslatedKey, f5_tibetan_mode, 0, 0x74, 63);
 
 // Translated key-downs, one per iteration, taken in turn from the prose.
-void BM_TranslateTranslatedKeyDown(benchmark::State& state, int32_t kbd_type, const char* prose) {
+void BM_TranslateTranslatedKeyDown(benchmark::State& state, KeyboardType kbd_type,
+                                   const char* prose) {
   const std::vector<KeyStroke> keys = TranslatedKeyStrokesFor(prose);
   ResetProcessState();
-  CountingHost host;
-  host.settings.kbd_type = kbd_type;
+  CountingPlatform host;
+  host.settings.kbd_type = StoredNumber(kbd_type);
   size_t next = 0;
   for (auto _ : state) {
     const KeyStroke& key = keys[next];
     const KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
-    benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+    benchmark::DoNotOptimize(host.Handle(event));
     if (++next == keys.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, jola, kJola, kJolaProse);
-BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, acip, kAcip, kAcipProse);
-BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, ewts, kEwts, kEwtsProse);
+BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, jola, KeyboardType::Jola, kJolaProse);
+BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, acip, KeyboardType::Acip, kAcipProse);
+BENCHMARK_CAPTURE(BM_TranslateTranslatedKeyDown, ewts, KeyboardType::Ewts, kEwtsProse);
 
 // A composer over the whole prose per iteration, called as the translator
 // calls it; Enter empties the context as it does in an editor.

@@ -24,7 +24,7 @@ constexpr int kMaxProducedUnits = 1 << 14;
 
 // Keeps what the translator types in a fixed ring, as the hook leaves it in
 // the target's message queue.
-class QueueHost final : public ModelHost {
+class QueueHost final : public ModelPlatform {
  public:
   uint16_t queue[kMaxProducedUnits] = {};
   uint32_t head = 0;
@@ -50,11 +50,11 @@ class QueueHost final : public ModelHost {
 
 M17nSession m17n;
 
-void BM_VarnexTyping(benchmark::State& state, int32_t kbd_type, const char* prose) {
+void BM_VarnexTyping(benchmark::State& state, KeyboardType kbd_type, const char* prose) {
   const std::vector<KeyStroke> keys = KeyStrokesFor(prose);
   ResetProcessState();
   QueueHost host;
-  host.settings.kbd_type = kbd_type;
+  host.settings.kbd_type = StoredNumber(kbd_type);
   size_t next = 0;
   for (auto _ : state) {
     for (int64_t i = 0; i < kKeystrokesPerIteration; ++i) {
@@ -65,10 +65,13 @@ void BM_VarnexTyping(benchmark::State& state, int32_t kbd_type, const char* pros
   benchmark::DoNotOptimize(host.net_units);
   state.SetItemsProcessed(state.iterations() * kKeystrokesPerIteration);
 }
-BENCHMARK_CAPTURE(BM_VarnexTyping, jola, 0, kJolaProse)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_VarnexTyping, acip, 1, kAcipProse)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_VarnexTyping, jola, KeyboardType::Jola, kJolaProse)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_VarnexTyping, acip, KeyboardType::Acip, kAcipProse)
+    ->Unit(benchmark::kMicrosecond);
 // The same keystrokes as m17n gets: EWTS is the scheme of both.
-BENCHMARK_CAPTURE(BM_VarnexTyping, ewts, 2, kEwtsProse)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_VarnexTyping, ewts, KeyboardType::Ewts, kEwtsProse)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_M17nBoEwtsTyping(benchmark::State& state) {
   minput_reset_ic(m17n.ic);
@@ -124,12 +127,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void PrintWorkCheck() {
   int64_t varnex_units[3] = {0, 0, 0};
   const char* streams[3] = {kJolaProse, kAcipProse, kEwtsProse};
-  for (int32_t kbd_type = 0; kbd_type < 3; ++kbd_type) {
+  for (KeyboardType type : {KeyboardType::Jola, KeyboardType::Acip, KeyboardType::Ewts}) {
+    const auto i = static_cast<size_t>(type);
     ResetProcessState();
     QueueHost host;
-    host.settings.kbd_type = kbd_type;
-    for (const KeyStroke& key : KeyStrokesFor(streams[kbd_type])) PressKey(key, host);
-    varnex_units[kbd_type] = host.net_units;
+    host.settings.kbd_type = StoredNumber(type);
+    for (const KeyStroke& key : KeyStrokesFor(streams[i])) PressKey(key, host);
+    varnex_units[i] = host.net_units;
   }
   minput_reset_ic(m17n.ic);
   for (MSymbol key : m17n.keys) m17n.Press(key);

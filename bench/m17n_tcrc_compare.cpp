@@ -32,8 +32,6 @@ using namespace varnex;
 
 namespace {
 
-constexpr int32_t kTcrc = 3;
-
 // The editor that m17n types into: its text, with the caret at the end.
 std::u16string M17nEditor;
 
@@ -115,7 +113,7 @@ std::string Show(const std::u16string& text) {
 // first key after which the screens differ, and prints it under label.
 std::optional<size_t> Compare(M17nTcrc& m17n, const std::vector<KeyStroke>& keys,
                               const std::string& label, std::u16string* typed) {
-  Typist typist(kTcrc);
+  Typist typist(KeyboardType::Tcrc);
   m17n.Start();
   for (size_t i = 0; i < keys.size(); ++i) {
     typist.Press(keys[i], KeyName(keys[i]));

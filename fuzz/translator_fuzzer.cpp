@@ -17,6 +17,7 @@
 #include "engine/acip.h"
 #include "engine/context.h"
 #include "engine/ewts.h"
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "engine/translator.h"
 #include "engine/undo.h"
@@ -45,7 +46,7 @@ uint32_t BoundedContextLength() {
 // An editor with its caret at the end, which applies only what the
 // translator asks to type: so the context, since its last reset, is exactly
 // the end of the editor's text.
-class ModelEditor final : public ModelHost {
+class ModelEditor final : public ModelPlatform {
  public:
   std::u16string text;
   size_t step = 0;
@@ -97,9 +98,9 @@ constexpr uint32_t kGuaranteedUndos = kMinUndoKeys;
 // has them: one per type (unknown types are JOLA), and for JOLA and ACIP one
 // more with the Tibetan digits. The history starts anew when it changes.
 int ComposerClass(const TranslatorSettings& settings) {
-  const int32_t type = settings.kbd_type >= 0 && settings.kbd_type <= 3 ? settings.kbd_type : 0;
-  const bool digits = settings.tibetan_digits != 0 && (type == 0 || type == 1);
-  return 2 * type + (digits ? 1 : 0);
+  const KeyboardTypeRow& type = RowOf(TypedKeyboardType(settings.kbd_type));
+  const bool digits = settings.tibetan_digits != 0 && type.digits_follow_setting;
+  return 2 * static_cast<int>(type.type) + (digits ? 1 : 0);
 }
 
 bool IsTranslatable(const ModelEditor& editor, const KeyEvent& event) {
@@ -165,7 +166,7 @@ void Deliver(ModelEditor& editor, UndoModel& undo, const KeyEvent& event) {
   const std::u16string text_before = editor.text;
   editor.undoing = event.kind == KeyEventKind::KeyDown && event.virtual_key == 8 &&
                    !IsTranslatable(editor, event);
-  const HookVerdict verdict = TranslateKeyEvent(event, editor);
+  const HookVerdict verdict = editor.Handle(event);
   CheckAfterStep(editor, busy_before);
   switch (event.kind) {
     case KeyEventKind::KeyDown:

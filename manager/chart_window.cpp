@@ -282,8 +282,9 @@ chart::Size MinimumWindowSize(HWND window) {
 void SizeChartToMonitor(HWND window) {
   const int dpi = static_cast<int>(WindowDpi(window));
   chart::Size client = ClientSize(window);
-  if (ChartWidth > 0 && ChartHeight > 0) {
-    client = {chart::FromDips(ChartWidth, dpi), chart::FromDips(ChartHeight, dpi)};
+  if (Settings.chart_width > 0 && Settings.chart_height > 0) {
+    client = {chart::FromDips(Settings.chart_width, dpi),
+              chart::FromDips(Settings.chart_height, dpi)};
   }
   const chart::Size frame = FrameSize(window);
   const RECT work = WorkArea(window);
@@ -368,8 +369,8 @@ void RememberChartSize(HWND window) {
   if (client.width <= 0 || client.height <= 0) return;
   if (client.width == PlacedClient.width && client.height == PlacedClient.height) return;
   const int dpi = static_cast<int>(WindowDpi(window));
-  ChartWidth = chart::ToDips(client.width, dpi);
-  ChartHeight = chart::ToDips(client.height, dpi);
+  Settings.chart_width = chart::ToDips(client.width, dpi);
+  Settings.chart_height = chart::ToDips(client.height, dpi);
   PlacedClient = client;
 }
 

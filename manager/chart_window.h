@@ -14,7 +14,7 @@ void SetUpChart(HWND window);
 void OnChartSize(HWND window);
 // WM_GETMINMAXINFO: no smaller than readable, no larger than the work area.
 void LimitChartTracking(HWND window, MINMAXINFO* limits);
-// WM_EXITSIZEMOVE: a size the user dragged goes into ChartWidth/ChartHeight.
+// WM_EXITSIZEMOVE: a size the user dragged goes into Settings.chart_width and chart_height.
 void RememberChartSize(HWND window);
 // WM_DPICHANGED: the suggested rectangle, and the layout for it.
 void OnChartDpiChanged(HWND window, const RECT* suggested);

@@ -12,31 +12,13 @@ void Append(uint16_t (&title)[kTitleUnits], size_t& length, const char16_t* piec
 }
 
 const char16_t* LayoutName(int32_t kbd_type) {
-  switch (kbd_type) {
-    case 0:
-      return u"JOLA";
-    case 1:
-      return u"ACIP";
-    case 2:
-      return u"EWTS";
-    case 3:
-      return u"TCRC";
-    default:
-      return u"";
-  }
+  const varnex::KeyboardTypeRow* type = varnex::StoredKeyboardType(kbd_type);
+  return type != nullptr ? type->title : u"";
 }
 
 const char16_t* ActivationKeyName(int32_t activation_key) {
-  switch (activation_key) {
-    case 0:
-      return u"Scroll Lock";
-    case 1:
-      return u"Num Lock";
-    case 2:
-      return u"Caps Lock";
-    default:
-      return u"";
-  }
+  const varnex::LockKeyRow* key = varnex::StoredLockKey(activation_key);
+  return key != nullptr ? key->title : u"";
 }
 
 }  // namespace
@@ -142,32 +124,16 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
     }
     return;
   }
-  ComposerFunction compose;
-  switch (kbd_type) {
-    case 0:
-      compose = sources.jola;
-      break;
-    case 1:
-      compose = sources.acip;
-      break;
-    case 2:
-      compose = sources.ewts;
-      break;
-    case 3:
-      compose = sources.tcrc;
-      break;
-    default:
-      return;
-  }
-  // The transliterations stand for the letters on the keys, the others for
-  // the keys' places, as the hook library's translator takes them.
-  const bool follows_letters = varnex::FollowsLetters(kbd_type);
-  // The setting changes only JOLA's and ACIP's digits, as the hook types them.
-  const bool tibetan_digit_labels = tibetan_digits != 0 && kbd_type <= 1;
+  const varnex::KeyboardTypeRow* type = varnex::StoredKeyboardType(kbd_type);
+  if (type == nullptr) return;
+  const ComposerFunction compose = sources.composers[static_cast<size_t>(type->type)];
+  // As the hook library's translator takes the keys.
+  const bool follows_letters = type->follows_letters;
+  const bool tibetan_digit_labels = tibetan_digits != 0 && type->digits_follow_setting;
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
     const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
     const ChartKey key = KeyOnChart(letters, follows_letters, scan, shift);
-    uint16_t output[kComposerOutputUnits] = {};
+    uint16_t output[varnex::kOutputBufferUnits] = {};
     uint32_t count = 0;
     label[0] = 0;  // the composer sees a fresh, empty syllable
     if (!key.passes) compose(key.shift, key.scan, label, output, &count);
@@ -175,7 +141,7 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
     if (output[0] != 0) {
       size_t length = 0;
       if (IsCombiningMark(output[0])) label[length++] = u'.';
-      for (size_t i = 0; i < kComposerOutputUnits && output[i] != 0; ++i) {
+      for (size_t i = 0; i < varnex::kOutputBufferUnits && output[i] != 0; ++i) {
         label[length++] = output[i];
       }
       label[length] = 0;
@@ -186,25 +152,6 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
     }
     sink(sink_context, button, label);
   }
-}
-
-KbdTypeChecks ChecksForKbdType(int32_t kbd_type) {
-  switch (kbd_type) {
-    case 1:
-      return {false, true, false, false};
-    case 2:
-      return {false, false, true, false};
-    case 3:
-      return {false, false, false, true};
-    default:
-      return {true, false, false, false};
-  }
-}
-
-bool ChecksForActivationKey(int32_t activation_key, bool (&checked)[3]) {
-  if (activation_key < 0 || activation_key > 2) return false;
-  for (int32_t i = 0; i < 3; ++i) checked[i] = i == activation_key;
-  return true;
 }
 
 void CopyTip(const uint16_t* tip, uint16_t* destination, size_t destination_units) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/context.h"
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "engine/layout_letters.h"
 
@@ -48,16 +49,13 @@ using EnglishFunction = char (*)(int32_t shift, uint32_t scan);
 using CaptionSink = void (*)(void* sink_context, int button_id, const uint16_t* caption);
 
 struct LabelSources {
-  ComposerFunction jola;
-  ComposerFunction acip;
-  ComposerFunction ewts;
+  // By KeyboardType (engine/keyboard_types.h).
+  ComposerFunction composers[varnex::kKeyboardTypeCount];
   EnglishFunction english;  // KeyToAscii
-  ComposerFunction tcrc;
 };
 
 // Caption buffer of one key button (it doubles as the composer's context).
 inline constexpr size_t kLabelUnits = 34;
-inline constexpr size_t kComposerOutputUnits = 10;
 
 // What the user's keyboard layout gives each physical key of the chart (by
 // scan code), unshifted and shifted: the US key that types the same
@@ -117,20 +115,6 @@ void ReadChartLettersOf(KeyOfCharacter key_of_character, VirtualKeyOfScan virtua
 void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
                     CaptionSink sink, void* sink_context, int32_t tibetan_digits = 0,
                     const ChartLetters* letters = nullptr);
-
-// Check marks of the layout items: ACIP for 1, EWTS for 2, TCRC for 3, JOLA
-// for 0 and any other value (which the hook library types as JOLA).
-struct KbdTypeChecks {
-  bool jola;
-  bool acip;
-  bool ewts;
-  bool tcrc;
-};
-KbdTypeChecks ChecksForKbdType(int32_t kbd_type);
-
-// Check marks of Scroll Lock, Num Lock, Caps Lock; false (leave the marks as
-// they are) for a selector outside 0 to 2.
-bool ChecksForActivationKey(int32_t activation_key, bool (&checked)[3]);
 
 // Copies tip into a destination of destination_units, cut so the terminator
 // fits; a null tip gives an empty one.

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
@@ -14,6 +15,18 @@
 #include "manager/tray.h"
 
 using namespace varnex;
+
+static_assert(RowOf(KeyboardType::Jola).menu_command == IDM_LAYOUT_JOLA &&
+                  RowOf(KeyboardType::Acip).menu_command == IDM_LAYOUT_ACIP &&
+                  RowOf(KeyboardType::Ewts).menu_command == IDM_LAYOUT_EWTS &&
+                  RowOf(KeyboardType::Tcrc).menu_command == IDM_LAYOUT_TCRC,
+              "the Setup menu's layout items are the table's");
+static_assert(kLockKeys[0].menu_command == IDM_KEY_SCROLL_LOCK &&
+                  kLockKeys[1].menu_command == IDM_KEY_NUM_LOCK &&
+                  kLockKeys[2].menu_command == IDM_KEY_CAPS_LOCK &&
+                  kLockKeys[0].virtual_key == VK_SCROLL && kLockKeys[1].virtual_key == VK_NUMLOCK &&
+                  kLockKeys[2].virtual_key == VK_CAPITAL,
+              "the Setup menu's activation keys are the table's");
 
 namespace {
 
@@ -41,7 +54,7 @@ HICON TrayIconForMode() {
 // The tip for the mode, layout and activation key of this moment.
 struct TrayTip {
   uint16_t text[kTipUnits];
-  TrayTip() { BuildTip(ByPass(), KbdType, ActivationKey, text); }
+  TrayTip() { BuildTip(ByPass(), Settings.kbd_type, Settings.activation_key, text); }
   const wchar_t* get() const { return AsWide(text); }
 };
 
@@ -58,8 +71,8 @@ void ShowKeyboard(HWND window) {
 // as minimising does; typing goes on. The first time, the icon says so.
 void HideToTray(HWND window) {
   ShowWindow(window, SW_HIDE);
-  if (HideNoticeShown != 0) return;
-  HideNoticeShown = 1;
+  if (Settings.hide_notice_shown != 0) return;
+  Settings.hide_notice_shown = 1;
   ShowTrayBalloon(window, L"The Tibetan keyboard is still running",
                   L"Typing goes on in every program. Click this icon to show the keyboard "
                   L"again; right-click it and choose Close to quit.");
@@ -67,8 +80,8 @@ void HideToTray(HWND window) {
 
 // The lock key of an activation-key selector, or 0 for none.
 WORD LockKeyOf(int32_t activation_key) {
-  static constexpr WORD kLockKeys[] = {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL};
-  return activation_key >= 0 && activation_key <= 2 ? kLockKeys[activation_key] : 0;
+  const LockKeyRow* row = StoredLockKey(activation_key);
+  return row != nullptr ? static_cast<WORD>(row->virtual_key) : 0;
 }
 
 // Presses and releases a lock key, as the user would.
@@ -87,7 +100,7 @@ void PressLockKey(WORD key) {
 // Switches Tibetan input as the activation key does, by pressing it: the
 // key's light, every program, the title and the icon stay in step.
 void ToggleTibetanInput() {
-  if (const WORD key = LockKeyOf(ActivationKey)) PressLockKey(key);
+  if (const WORD key = LockKeyOf(Settings.activation_key)) PressLockKey(key);
 }
 
 void SetCaption(void* window, int button_id, const uint16_t* caption) {
@@ -130,14 +143,14 @@ void SetUp(HWND window, bool start_hidden) {
   UpdateTrayIconForMode(window, NIM_ADD);
   ListenForTaskbarCreated(window);
   SetUpChart(window);
-  PlaceWindow(window, AlwaysTop != 0, !start_hidden);
+  PlaceWindow(window, Settings.always_top != 0, !start_hidden);
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
 }
 
 void ToggleAlwaysOnTop(HWND window) {
-  PlaceWindow(window, AlwaysTop == 0);
+  PlaceWindow(window, Settings.always_top == 0);
   ShowWindow(window, SW_SHOWNORMAL);
-  AlwaysTop = AlwaysTop == 0 ? 1 : 0;
+  Settings.always_top = Settings.always_top == 0 ? 1 : 0;
 }
 
 void ShutDown(HWND window) {
@@ -163,14 +176,14 @@ void OnEndSession(HWND window, bool ending) {
 }
 
 void ChooseKbdType(HWND window, int32_t kbd_type) {
-  KbdType = kbd_type;
+  Settings.kbd_type = kbd_type;
   ApplyKbdType(GetMenu(window));
   UpdateTitle(window, kNormalView);
   UpdateKeyLabels(window, kNormalView);
 }
 
 void ToggleTibetanDigits(HWND window) {
-  TibetanDigits = TibetanDigits == 0 ? 1 : 0;
+  Settings.tibetan_digits = Settings.tibetan_digits == 0 ? 1 : 0;
   ApplyTibetanDigits(GetMenu(window));
   UpdateTitle(window, kNormalView);
   UpdateKeyLabels(window, kNormalView);
@@ -180,9 +193,9 @@ void ToggleTibetanDigits(HWND window) {
 // activation key it is switched off, or Caps Lock would stay locked and
 // English come out in capitals.
 void ChooseActivationKey(HWND window, int32_t activation_key) {
-  const WORD old_key = LockKeyOf(ActivationKey);
+  const WORD old_key = LockKeyOf(Settings.activation_key);
   const bool light_was_for_tibetan = ByPass() == 0;
-  ActivationKey = activation_key;
+  Settings.activation_key = activation_key;
   // The broadcast this causes brings the title, labels and icon up to date.
   ApplyActivationKey(GetMenu(window));
   if (light_was_for_tibetan && old_key != 0 && old_key != LockKeyOf(activation_key)) {
@@ -191,6 +204,14 @@ void ChooseActivationKey(HWND window, int32_t activation_key) {
 }
 
 void OnCommand(HWND window, WORD command) {
+  if (const KeyboardTypeRow* type = KeyboardTypeOfMenuCommand(command)) {
+    ChooseKbdType(window, type->stored);
+    return;
+  }
+  if (const LockKeyRow* key = LockKeyOfMenuCommand(command)) {
+    ChooseActivationKey(window, key->stored);
+    return;
+  }
   switch (command) {
     case IDC_SHIFT_LEFT:
     case IDC_SHIFT_RIGHT:
@@ -202,29 +223,8 @@ void OnCommand(HWND window, WORD command) {
       UpdateKeyLabels(window, kNormalView);
       UpdateTitle(window, kNormalView);
       break;
-    case IDM_LAYOUT_JOLA:
-      ChooseKbdType(window, 0);
-      break;
-    case IDM_LAYOUT_ACIP:
-      ChooseKbdType(window, 1);
-      break;
-    case IDM_LAYOUT_EWTS:
-      ChooseKbdType(window, 2);
-      break;
-    case IDM_LAYOUT_TCRC:
-      ChooseKbdType(window, 3);
-      break;
     case IDM_TIBETAN_DIGITS:
       ToggleTibetanDigits(window);
-      break;
-    case IDM_KEY_SCROLL_LOCK:
-      ChooseActivationKey(window, 0);
-      break;
-    case IDM_KEY_NUM_LOCK:
-      ChooseActivationKey(window, 1);
-      break;
-    case IDM_KEY_CAPS_LOCK:
-      ChooseActivationKey(window, 2);
       break;
     case IDM_ALWAYS_ON_TOP:
       ToggleAlwaysOnTop(window);
@@ -251,7 +251,7 @@ void OnCommand(HWND window, WORD command) {
 
 void UpdateTitle(HWND window, int32_t view) {
   uint16_t title[kTitleUnits];
-  BuildTitle(ByPass(), KbdType, ActivationKey, view, title);
+  BuildTitle(ByPass(), Settings.kbd_type, Settings.activation_key, view, title);
   SetWindowTextW(window, AsWide(title));
 }
 
@@ -268,37 +268,37 @@ static void ReadChartLetters(ChartLetters& chart) {
 }
 
 void UpdateKeyLabels(HWND window, int32_t view) {
-  const LabelSources sources = {XConvertToJOLA, XConvertToACIP, XConvertToEWTS, KeyToAscii,
-                                XConvertToTCRC};
+  const LabelSources sources = {{XConvertToJOLA, XConvertToACIP, XConvertToEWTS, XConvertToTCRC},
+                                KeyToAscii};
   ChartLetters letters;
   ReadChartLetters(letters);
-  BuildKeyLabels(ByPass(), KbdType, view, sources, SetCaption, window, TibetanDigits, &letters);
+  BuildKeyLabels(ByPass(), Settings.kbd_type, view, sources, SetCaption, window,
+                 Settings.tibetan_digits, &letters);
 }
 
 void ApplyActivationKey(HMENU menu) {
-  SetActivationKey(ActivationKey);
-  ForwardActivationKey(ActivationKey);
-  bool checked[3];
-  if (!ChecksForActivationKey(ActivationKey, checked)) return;
-  Check(menu, IDM_KEY_SCROLL_LOCK, checked[0]);
-  Check(menu, IDM_KEY_NUM_LOCK, checked[1]);
-  Check(menu, IDM_KEY_CAPS_LOCK, checked[2]);
+  SetActivationKey(Settings.activation_key);
+  ForwardActivationKey(Settings.activation_key);
+  // An unknown selector leaves the marks as they are.
+  const LockKeyRow* chosen = StoredLockKey(Settings.activation_key);
+  if (chosen == nullptr) return;
+  for (const LockKeyRow& key : kLockKeys) Check(menu, key.menu_command, &key == chosen);
 }
 
 void ApplyKbdType(HMENU menu) {
-  SetKbdType(KbdType);
-  ForwardKbdType(KbdType);
-  const KbdTypeChecks checks = ChecksForKbdType(KbdType);
-  Check(menu, IDM_LAYOUT_JOLA, checks.jola);
-  Check(menu, IDM_LAYOUT_ACIP, checks.acip);
-  Check(menu, IDM_LAYOUT_EWTS, checks.ewts);
-  Check(menu, IDM_LAYOUT_TCRC, checks.tcrc);
+  SetKbdType(Settings.kbd_type);
+  ForwardKbdType(Settings.kbd_type);
+  // Any other value is typed, and so checked, as JOLA.
+  const KeyboardType typed = TypedKeyboardType(Settings.kbd_type);
+  for (const KeyboardTypeRow& type : kKeyboardTypes) {
+    Check(menu, type.menu_command, type.type == typed);
+  }
 }
 
 void ApplyTibetanDigits(HMENU menu) {
-  SetTibetanDigits(TibetanDigits);
-  ForwardTibetanDigits(TibetanDigits);
-  Check(menu, IDM_TIBETAN_DIGITS, TibetanDigits != 0);
+  SetTibetanDigits(Settings.tibetan_digits);
+  ForwardTibetanDigits(Settings.tibetan_digits);
+  Check(menu, IDM_TIBETAN_DIGITS, Settings.tibetan_digits != 0);
 }
 
 void RefreshKeyboardWindow(HWND window) {

@@ -1,12 +1,6 @@
 #include "manager/settings.h"
 
-int32_t KbdType = 0;
-int32_t ActivationKey = 0;
-int32_t AlwaysTop = 0;
-int32_t TibetanDigits = 0;
-int32_t ChartWidth = 0;
-int32_t ChartHeight = 0;
-int32_t HideNoticeShown = 0;
+ManagerSettings Settings;
 
 namespace {
 
@@ -34,30 +28,24 @@ bool WriteDword(HKEY key, const wchar_t* name, int32_t setting) {
                         sizeof(value)) == ERROR_SUCCESS;
 }
 
-// The chart's values came later than the first three: each is read and
-// written on its own, so that an older key without them loads as before.
+// The chart's values are read and written each on its own, so that a key
+// without them loads the others.
 void ReadChartSettings(HKEY key) {
-  ReadDword(key, L"ChartWidth", &ChartWidth);
-  ReadDword(key, L"ChartHeight", &ChartHeight);
-  ReadDword(key, L"HideNoticeShown", &HideNoticeShown);
+  ReadDword(key, L"ChartWidth", &Settings.chart_width);
+  ReadDword(key, L"ChartHeight", &Settings.chart_height);
+  ReadDword(key, L"HideNoticeShown", &Settings.hide_notice_shown);
 }
 
 bool WriteChartSettings(HKEY key) {
-  return WriteDword(key, L"ChartWidth", ChartWidth) &&
-         WriteDword(key, L"ChartHeight", ChartHeight) &&
-         WriteDword(key, L"HideNoticeShown", HideNoticeShown);
+  return WriteDword(key, L"ChartWidth", Settings.chart_width) &&
+         WriteDword(key, L"ChartHeight", Settings.chart_height) &&
+         WriteDword(key, L"HideNoticeShown", Settings.hide_notice_shown);
 }
 
 }  // namespace
 
 bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
-  KbdType = 0;
-  ActivationKey = 0;
-  AlwaysTop = 0;
-  TibetanDigits = 0;
-  ChartWidth = 0;
-  ChartHeight = 0;
-  HideNoticeShown = 0;
+  Settings = ManagerSettings{};
   if (SettingsKey != nullptr) RegCloseKey(SettingsKey);
   SettingsKey = nullptr;
   wchar_t key_class[] = L"1";
@@ -70,12 +58,12 @@ bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
   }
   if (SettingsKey == nullptr) return false;
   // The first value that can't be read leaves it and the ones after it alone.
-  if (ReadDword(SettingsKey, L"KbdType", &KbdType) &&
-      ReadDword(SettingsKey, L"ActivationKey", &ActivationKey)) {
-    ReadDword(SettingsKey, L"AlwaysTop", &AlwaysTop);
+  if (ReadDword(SettingsKey, L"KbdType", &Settings.kbd_type) &&
+      ReadDword(SettingsKey, L"ActivationKey", &Settings.activation_key)) {
+    ReadDword(SettingsKey, L"AlwaysTop", &Settings.always_top);
   }
-  // Newer than the three: read whether or not they were there.
-  ReadDword(SettingsKey, L"TibetanDigits", &TibetanDigits);
+  // Read whether or not the three above were there.
+  ReadDword(SettingsKey, L"TibetanDigits", &Settings.tibetan_digits);
   ReadChartSettings(SettingsKey);
   return true;
 }
@@ -91,10 +79,10 @@ bool StoreSettings() {
   if (SettingsKey == nullptr) return false;
   static constexpr wchar_t kVersion[] = L"1.0";
   // The first value that can't be written ends the store.
-  return WriteDword(SettingsKey, L"KbdType", KbdType) &&
-         WriteDword(SettingsKey, L"ActivationKey", ActivationKey) &&
-         WriteDword(SettingsKey, L"AlwaysTop", AlwaysTop) &&
-         WriteDword(SettingsKey, L"TibetanDigits", TibetanDigits) &&
+  return WriteDword(SettingsKey, L"KbdType", Settings.kbd_type) &&
+         WriteDword(SettingsKey, L"ActivationKey", Settings.activation_key) &&
+         WriteDword(SettingsKey, L"AlwaysTop", Settings.always_top) &&
+         WriteDword(SettingsKey, L"TibetanDigits", Settings.tibetan_digits) &&
          RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
                         sizeof(kVersion)) == ERROR_SUCCESS &&
          WriteChartSettings(SettingsKey);

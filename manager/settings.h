@@ -1,4 +1,4 @@
-// The manager's three settings and the registry key that keeps them between
+// The manager's settings and the registry key that keeps them between
 // runs: HKEY_LOCAL_MACHINE "SOFTWARE\JOLA\Orvenda\", or the same sub-key of
 // HKEY_CURRENT_USER when the machine-wide key can't be opened for writing (a
 // program that is not elevated can't write there).
@@ -9,31 +9,35 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0 = JOLA direct layout, 1 = ACIP, 2 = EWTS, 3 = TCRC; stored and loaded as
-// it is (the hook library types any other value as JOLA).
-extern int32_t KbdType;
-// 0 = Scroll Lock, 1 = Num Lock, 2 = Caps Lock.
-extern int32_t ActivationKey;
-// Nonzero: the keyboard window stays above all other windows.
-extern int32_t AlwaysTop;
-// Nonzero: JOLA's and ACIP's digit keys type Tibetan digits. Off when the
-// value is absent (as builds before it left the key).
-extern int32_t TibetanDigits;
-// The chart's client size in device-independent pixels (96 DPI), as the user
-// last left it; 0 = the size of the dialog resource. Read and written after
-// the three above, each on its own: a missing one leaves the default.
-extern int32_t ChartWidth;
-extern int32_t ChartHeight;
-// Nonzero once the user was told that the close box leaves typing running.
-extern int32_t HideNoticeShown;
+// What the manager keeps between runs, as it stands now.
+struct ManagerSettings {
+  // KbdType (engine/keyboard_types.h); stored and loaded as it is (the hook
+  // library types any other value as JOLA).
+  int32_t kbd_type = 0;
+  // ActivationKey: a LockKeyRow's stored number.
+  int32_t activation_key = 0;
+  // Nonzero: the keyboard window stays above all other windows.
+  int32_t always_top = 0;
+  // Nonzero: JOLA's and ACIP's digit keys type Tibetan digits. Off when the
+  // value is absent (as builds before it left the key).
+  int32_t tibetan_digits = 0;
+  // The chart's client size in device-independent pixels (96 DPI), as the
+  // user last left it; 0 = the size of the dialog resource. Each is read and
+  // written on its own: a missing one leaves the default.
+  int32_t chart_width = 0;
+  int32_t chart_height = 0;
+  // Nonzero once the user was told that the close box leaves typing running.
+  int32_t hide_notice_shown = 0;
+};
+extern ManagerSettings Settings;
 
 inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 
-// Opens or creates the settings key (HKLM, then HKCU), reads KbdType,
-// ActivationKey and AlwaysTop in that order, then TibetanDigits on its own
-// (its absence leaves the others alone), and keeps the key open for
-// SaveSettings. When neither key can be opened the box "Error Creating
-// Registry Key Entry" is shown and the defaults stay in force.
+// Opens or creates the settings key (HKLM, then HKCU), reads Settings.kbd_type,
+// Settings.activation_key and Settings.always_top in that order, then Settings.tibetan_digits on
+// its own (its absence leaves the others alone), and keeps the key open for SaveSettings. When
+// neither key can be opened the box "Error Creating Registry Key Entry" is shown and the defaults
+// stay in force.
 void LoadSettings();
 
 // Writes the four settings, Version "1.0" and the chart's values to the open

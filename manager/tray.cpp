@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
 #include "manager/helper_link.h"
@@ -100,7 +101,7 @@ void ShowTrayMenu(HWND window, int x, int y) {
   CheckMenuItem(popup, IDM_TRAY_TIBETAN_INPUT,
                 MF_BYCOMMAND | (ByPass() == 0 ? MF_CHECKED : MF_UNCHECKED));
   // Without a known activation key there is no key to press.
-  if (ActivationKey < 0 || ActivationKey > 2) {
+  if (varnex::StoredLockKey(Settings.activation_key) == nullptr) {
     EnableMenuItem(popup, IDM_TRAY_TIBETAN_INPUT, MF_BYCOMMAND | MF_GRAYED);
   }
   // Between the two separators that follow "Tibetan input".

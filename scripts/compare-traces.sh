@@ -89,16 +89,31 @@ def undo(rng):
             out.append(rng.choice(weighted))
     return "".join(out[:keys])
 
+def write(name, text):
+    # Plain, and in the key notation, where a brace key is a doubled brace
+    # and only {BS} is a name.
+    (work / name).write_text(text)
+    notation = "".join("{BS}" if part == "{BS}" else part.replace("{", "{{").replace("}", "}}")
+                       for part in re.split(r"(\{BS\})", text))
+    (work / (name + ".notation")).write_text(notation)
+
+for prose in list(work.glob("prose-*")):
+    write(prose.name, prose.read_text())
 for layout_seed, layout in enumerate(("jola", "acip", "ewts", "tcrc")):
     rng = random.Random(seed * 10 + layout_seed)
-    (work / f"uniform-{layout}").write_text(uniform(rng))
-    (work / f"held-{layout}").write_text(held(rng))
-    (work / f"undo-{layout}").write_text(undo(rng))
+    write(f"uniform-{layout}", uniform(rng))
+    write(f"held-{layout}", held(rng))
+    write(f"undo-{layout}", undo(rng))
 EOF
 
+# A build that reads the key notation ({{ for a brace) gets its form.
+input_of() {  # build name
+  if "$1" --help 2>&1 | grep -q '{{'; then echo "$work/$2.notation"; else echo "$work/$2"; fi
+}
+
 compare() {  # layout input [option]
-  "$old" --trace --layout "$1" ${3:-} <"$work/$2" >"$work/old.trace"
-  "$new" --trace --layout "$1" ${3:-} <"$work/$2" >"$work/new.trace"
+  "$old" --trace --layout "$1" ${3:-} <"$(input_of "$old" "$2")" >"$work/old.trace"
+  "$new" --trace --layout "$1" ${3:-} <"$(input_of "$new" "$2")" >"$work/new.trace"
   local lines
   lines=$(wc -l <"$work/old.trace")
   if ! cmp -s "$work/old.trace" "$work/new.trace"; then
@@ -123,7 +138,10 @@ for layout in ewts tcrc; do
   fi
 done
 for layout in "${layouts[@]}"; do
-  for prose in "$work"/prose-*; do compare "$layout" "$(basename "$prose")"; done
+  for prose in "$work"/prose-*; do
+    case $prose in *.notation) continue ;; esac
+    compare "$layout" "$(basename "$prose")"
+  done
   compare "$layout" "uniform-$layout"
   compare "$layout" "held-$layout"
 done

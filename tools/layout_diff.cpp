@@ -15,9 +15,6 @@ using namespace varnex;
 
 namespace {
 
-constexpr int32_t kJola = 0;
-constexpr int32_t kTcrc = 3;
-
 // A key of the US keyboard, as the table names it.
 std::string KeyName(uint32_t scan, bool shift) {
   const char c = KeyToAscii(shift ? 1 : 0, scan);
@@ -42,7 +39,7 @@ std::string Cell(const std::u16string& text) {
   return escaped + " " + FormatCodePoints(text);
 }
 
-std::u16string Type(int32_t kbd_type, const std::vector<KeyStroke>& keys) {
+std::u16string Type(KeyboardType kbd_type, const std::vector<KeyStroke>& keys) {
   Typist typist(kbd_type);
   for (const KeyStroke& key : keys) typist.Press(key, "");
   return typist.host().text;
@@ -61,7 +58,8 @@ int main() {
     for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
       if (KeyToAscii(shift, scan) == 0) continue;
       const std::vector<KeyStroke> keys{Key(scan, shift != 0)};
-      const std::u16string jola = Type(kJola, keys), tcrc = Type(kTcrc, keys);
+      const std::u16string jola = Type(KeyboardType::Jola, keys),
+                           tcrc = Type(KeyboardType::Tcrc, keys);
       if (jola == tcrc) continue;
       std::printf("| %s | %s | %s |\n", KeyName(scan, shift != 0).c_str(), Cell(jola).c_str(),
                   Cell(tcrc).c_str());
@@ -79,7 +77,8 @@ int main() {
       if (!name.empty()) name += " ";
       name += *c == ' ' ? "Space" : "`" + std::string(1, *c) + "`";
     }
-    const std::u16string jola = Type(kJola, keys), tcrc = Type(kTcrc, keys);
+    const std::u16string jola = Type(KeyboardType::Jola, keys),
+                         tcrc = Type(KeyboardType::Tcrc, keys);
     if (jola == tcrc) continue;
     std::printf("| %s | %s | %s |\n", name.c_str(), Cell(jola).c_str(), Cell(tcrc).c_str());
     ++rows;

@@ -15,8 +15,6 @@ namespace {
 
 using varnex::test::ContextText;
 using varnex::test::Hex;
-using varnex::test::kAcip;
-using varnex::test::kJola;
 using varnex::test::TypeKeys;
 using varnex::test::Widen;
 using Trace = std::vector<std::string>;
@@ -53,7 +51,8 @@ TEST(AcipComposerTest, KeySequences) {
        {"0 0F66 0F84 | 0F66 0F84", "1 0F90 0F84 | 0F66 0F90 0F84", "2 0FB9 0F84 | 0F66 0FB9 0F84",
         "2 0FB9 0F84 | 0F66 0FB9 0F84"}},
   };
-  for (const KeysCase& c : cases) EXPECT_EQ(TypeKeys(kAcip, c.keys), c.trace) << c.keys;
+  for (const KeysCase& c : cases)
+    EXPECT_EQ(TypeKeys(KeyboardType::Acip, c.keys), c.trace) << c.keys;
 }
 
 TEST(AcipComposerTest, WordsAndStacks) {
@@ -74,17 +73,17 @@ TEST(AcipComposerTest, WordsAndStacks) {
       {"k'i ", u"\u0F40\u0F73\u0F0B"},
   };
   for (const Case& c : cases) {
-    Typist typist(kAcip);
+    Typist typist(KeyboardType::Acip);
     TypeKeys(typist, c.keys);
     EXPECT_EQ(Hex(typist.host().text), Hex(c.text)) << c.keys;
   }
 }
 
 TEST(AcipComposerTest, TokenDoesNotGrowAcrossAnEmptiedContext) {
-  Typist typist(kAcip);
+  Typist typist(KeyboardType::Acip);
   TypeKeys(typist, "k");
   KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  TranslateKeyEvent(click, typist.host());
+  typist.host().Handle(click);
   EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 0F84 | 0F67 0F84"}));
 }
 

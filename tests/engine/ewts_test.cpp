@@ -15,8 +15,6 @@ using namespace varnex;
 namespace {
 
 using varnex::test::Hex;
-using varnex::test::kEwts;
-using varnex::test::kJola;
 using varnex::test::TypeKeys;
 using Trace = std::vector<std::string>;
 
@@ -28,7 +26,7 @@ std::u16string Convert(std::string_view keys) {
 }
 
 std::u16string Typed(std::string_view keys) {
-  Typist typist(kEwts);
+  Typist typist(KeyboardType::Ewts);
   TypeKeys(typist, keys);
   return typist.host().text;
 }
@@ -65,7 +63,7 @@ TEST(EwtsComposerTest, KeySequences) {
        {"0 0F40 | 0F40", "0 | 0F40", "0 0F0D | 0F40 0F0D", "1 0F0E | 0F40 0F0E", "0 0020 | "}},
       {"ka/k", {"0 0F40 | 0F40", "0 | 0F40", "0 0F0D | 0F40 0F0D", "0 0F40 | 0F40"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(TypeKeys(kEwts, c.keys), c.trace) << c.keys;
+  for (const auto& c : cases) EXPECT_EQ(TypeKeys(KeyboardType::Ewts, c.keys), c.trace) << c.keys;
 }
 
 TEST(EwtsComposerTest, StandardWords) {
@@ -125,7 +123,7 @@ TEST(EwtsComposerTest, ScreenAlwaysEqualsTheWholeConversion) {
   const std::string alphabet = "kgrsywlbdmnpthz'aiuAIeoM~`+.-?H^S/ /_*0";
   std::mt19937 random(13);
   for (int round = 0; round < 2000; ++round) {
-    Typist typist(kEwts);
+    Typist typist(KeyboardType::Ewts);
     std::string keys;
     for (int k = 0; k < 40; ++k) {
       // A space at least every ten keys keeps syllables within what the
@@ -139,25 +137,25 @@ TEST(EwtsComposerTest, ScreenAlwaysEqualsTheWholeConversion) {
 }
 
 TEST(EwtsComposerTest, SyllableStartsAfreshWhenTheContextChanged) {
-  Typist typist(kEwts);
+  Typist typist(KeyboardType::Ewts);
   TypeKeys(typist, "k");
   const KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  TranslateKeyEvent(click, typist.host());
+  typist.host().Handle(click);
   EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 | 0F67"}));  // HA, not KHA
 
   // Typed with another layout in between: its text stays, nothing is erased,
   // and the keys after the switch begin a syllable of their own.
-  Typist mixed(kEwts);
+  Typist mixed(KeyboardType::Ewts);
   TypeKeys(mixed, "rg");
-  mixed.host().settings.kbd_type = kJola;
+  mixed.host().settings.kbd_type = StoredNumber(KeyboardType::Jola);
   TypeKeys(mixed, "a");  // the JOLA halanta
-  mixed.host().settings.kbd_type = kEwts;
+  mixed.host().settings.kbd_type = StoredNumber(KeyboardType::Ewts);
   EXPECT_EQ(TypeKeys(mixed, "ya"), (Trace{"0 0F61 | 0F61", "0 | 0F61"}));
   EXPECT_EQ(Hex(mixed.host().text), "0F62 0F42 0F84 0F61");
 }
 
 TEST(EwtsComposerTest, EndlessSyllableStaysWithinTheContext) {
-  Typist typist(kEwts);
+  Typist typist(KeyboardType::Ewts);
   const std::string keys(200, 'k');
   const Trace trace = TypeKeys(typist, keys);
   for (const std::string& step : trace) EXPECT_EQ(step.substr(0, 2), "0 ") << step;

@@ -14,7 +14,6 @@ using namespace varnex;
 namespace {
 
 using varnex::test::Hex;
-using varnex::test::kJola;
 using varnex::test::TypeKeys;
 using Trace = std::vector<std::string>;
 
@@ -167,11 +166,12 @@ TEST(JolaComposerTest, KeySequences) {
       {"f`", {"0 0F44 | 0F44", "0 0F0C | 0F44 0F0C"}},
       {"f  ", {"0 0F44 | 0F44", "0 0F0B | 0F44 0F0B", "0 0020 | 0020"}},
   };
-  for (const KeysCase& c : cases) EXPECT_EQ(TypeKeys(kJola, c.keys), c.trace) << c.keys;
+  for (const KeysCase& c : cases)
+    EXPECT_EQ(TypeKeys(KeyboardType::Jola, c.keys), c.trace) << c.keys;
 }
 
 TEST(JolaComposerTest, EditorShowsTheComposedText) {
-  Typist typist(kJola);
+  Typist typist(KeyboardType::Jola);
   TypeKeys(typist, "<gah k\"i");
   EXPECT_EQ(Hex(typist.host().text), "0F63 0F93 0F0B 0F40 0F73");
 }

@@ -14,16 +14,13 @@
 
 using namespace varnex;
 using varnex::test::Hex;
-using varnex::test::kAcip;
-using varnex::test::kEwts;
-using varnex::test::kJola;
 
 namespace {
 
 // A text field with its caret at the end that may refuse units: beyond a
 // length limit, or those of a range it filters out. It answers where its
 // caret stands, as an Edit control answers EM_GETSEL.
-class FieldHost final : public ModelHost {
+class FieldHost final : public ModelPlatform {
  public:
   std::u16string text;
   size_t limit = 1000;
@@ -59,9 +56,9 @@ class FieldHost final : public ModelHost {
       KeyEvent event{KeyEventKind::KeyDown, stroke.virtual_key, stroke.scan_code, stroke.shift,
                      false};
       event.window = window;
-      TranslateKeyEvent(event, *this);
+      Handle(event);
       event.kind = KeyEventKind::KeyUp;
-      TranslateKeyEvent(event, *this);
+      Handle(event);
     }
   }
 
@@ -83,25 +80,26 @@ class SyllableEndTest : public ::testing::Test {
 TEST_F(SyllableEndTest, AWindowThatRefusedUnitsKeepsWhatItTook) {
   const struct {
     const char* name;
-    int32_t kbd_type;
+    KeyboardType kbd_type;
     const char* keys;
     size_t limit;
     char16_t refused_first, refused_last;
     std::u16string expected;
   } cases[] = {
       // A field of three units takes BA SA GA; `u` would recompose GA RA.
-      {"limited EWTS", kEwts, "bsgrub", 3, 1, 0, u"\u0F56\u0F66\u0F42"},
+      {"limited EWTS", KeyboardType::Ewts, "bsgrub", 3, 1, 0, u"\u0F56\u0F66\u0F42"},
       // A field that filters the signs U+0F71 to U+0F87 refused the open
       // halanta after KA: `a` must not erase KA in its place.
-      {"filtering ACIP", kAcip, "ka", 1000, 0x0F71, 0x0F87, u"\u0F40\u0F68"},
-      {"limited JOLA", kJola, "gH", 0, 1, 0, u""},
+      {"filtering ACIP", KeyboardType::Acip, "ka", 1000, 0x0F71, 0x0F87, u"\u0F40\u0F68"},
+      {"limited JOLA", KeyboardType::Jola, "gH", 0, 1, 0, u""},
       // A field that takes everything: the usual text.
-      {"open EWTS", kEwts, "bsgrub", 1000, 1, 0, u"\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F56"},
+      {"open EWTS", KeyboardType::Ewts, "bsgrub", 1000, 1, 0,
+       u"\u0F56\u0F66\u0F92\u0FB2\u0F74\u0F56"},
   };
   for (const auto& c : cases) {
     SetUp();
     FieldHost field;
-    field.settings.kbd_type = c.kbd_type;
+    field.settings.kbd_type = StoredNumber(c.kbd_type);
     field.limit = c.limit;
     field.refused_first = c.refused_first;
     field.refused_last = c.refused_last;
@@ -112,7 +110,7 @@ TEST_F(SyllableEndTest, AWindowThatRefusedUnitsKeepsWhatItTook) {
 
 TEST_F(SyllableEndTest, AKeyForAnotherWindowBeginsASyllableThere) {
   FieldHost host;
-  host.settings.kbd_type = kAcip;
+  host.settings.kbd_type = StoredNumber(KeyboardType::Acip);
   host.Type("k", 1);
   host.Type("h", 2);  // KHA were it the same window
   EXPECT_EQ(host.calls, (std::vector<std::string>{"begins 1", "send 0 0F40 0F84", "begins 2",
@@ -127,20 +125,20 @@ TEST_F(SyllableEndTest, AChangedLayoutSettlesWithTheComposerThatTyped) {
   // ACIP `k`, EWTS chosen in the manager, then a click: the open halanta is
   // ACIP's, and ACIP says it is pending.
   FieldHost host;
-  host.settings.kbd_type = kAcip;
+  host.settings.kbd_type = StoredNumber(KeyboardType::Acip);
   host.Type("k");
-  host.settings.kbd_type = kEwts;
+  host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
   const KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  EXPECT_EQ(TranslateKeyEvent(click, host), HookVerdict::EndChain);
+  EXPECT_EQ(host.Handle(click), HookVerdict::EndChain);
   EXPECT_EQ(host.calls.back(), "erase before 1");
   EXPECT_EQ(Hex(host.text), "0F40");
 
   // Or a key of the new layout: the mark goes in front of its text.
   SetUp();
   FieldHost typed;
-  typed.settings.kbd_type = kAcip;
+  typed.settings.kbd_type = StoredNumber(KeyboardType::Acip);
   typed.Type("k");
-  typed.settings.kbd_type = kEwts;
+  typed.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
   typed.Type("k");
   EXPECT_EQ(typed.calls.back(), "send 1 0F40");
   EXPECT_EQ(Hex(typed.text), "0F40 0F40");

@@ -15,8 +15,6 @@ using varnex::test::Hex;
 using varnex::test::TypeKeys;
 using Trace = std::vector<std::string>;
 
-constexpr int32_t kTcrc = 3;
-
 struct KeyText {
   const char* key;
   const char* text;  // units in hex
@@ -63,7 +61,7 @@ TEST(TcrcComposerTest, EveryKeyShiftedAndUnshifted) {
   // space bar, which has a test of its own.
   ASSERT_EQ(std::size(kEveryKey), 95u);
   for (const KeyText& c : kEveryKey) {
-    const Trace trace = TypeKeys(kTcrc, c.key);
+    const Trace trace = TypeKeys(KeyboardType::Tcrc, c.key);
     ASSERT_EQ(trace.size(), 1u) << c.key;
     EXPECT_EQ(trace[0], std::string("0 ") + c.text + " | " + c.text) << "key " << c.key;
   }
@@ -75,7 +73,7 @@ TEST(TcrcComposerTest, EveryKeyAfterTheHalanta) {
     for (const KeyText& s : kAfterHalanta) {
       if (std::string(s.key) == c.key) stacked = s.text;
     }
-    const Trace trace = TypeKeys(kTcrc, std::string("a") + c.key);
+    const Trace trace = TypeKeys(KeyboardType::Tcrc, std::string("a") + c.key);
     ASSERT_EQ(trace.size(), 2u) << c.key;
     if (!stacked.empty()) {
       EXPECT_EQ(trace[1], "1 " + stacked + " | " + stacked) << "key " << c.key;
@@ -127,7 +125,8 @@ TEST(TcrcComposerTest, KeySequences) {
         "1 | 0F40 0F92"}},
       {"g k", {"0 0F42 | 0F42", "0 0F0B | 0F42 0F0B", "0 0F40 | 0F42 0F0B 0F40"}},
   };
-  for (const KeysCase& c : cases) EXPECT_EQ(TypeKeys(kTcrc, c.keys), c.trace) << c.keys;
+  for (const KeysCase& c : cases)
+    EXPECT_EQ(TypeKeys(KeyboardType::Tcrc, c.keys), c.trace) << c.keys;
 }
 
 TEST(TcrcComposerTest, ShiftWithTheSpaceBarTypesASpace) {

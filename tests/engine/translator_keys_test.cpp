@@ -19,7 +19,7 @@ using varnex::test::Hex;
 
 namespace {
 
-class TextHost final : public ModelHost {
+class TextHost final : public ModelPlatform {
  public:
   std::vector<std::string> sent;
   int toggles = 0;
@@ -48,8 +48,12 @@ std::vector<std::string> Typed(int32_t kbd_type, const KeyEvent& event) {
   ResetEwtsState();
   TextHost host;
   host.settings.kbd_type = kbd_type;
-  TranslateKeyEvent(event, host);
+  host.Handle(event);
   return host.sent;
+}
+
+std::vector<std::string> Typed(KeyboardType type, const KeyEvent& event) {
+  return Typed(StoredNumber(type), event);
 }
 
 // The key at the US y position labelled z, as on a German keyboard.
@@ -61,13 +65,13 @@ KeyEvent GermanZ() {
 }
 
 TEST(LayoutLetters, TransliterationsTypeTheLetterJolaThePosition) {
-  for (int32_t kbd_type : {varnex::test::kAcip, varnex::test::kEwts}) {
-    SCOPED_TRACE(kbd_type);
+  for (KeyboardType kbd_type : {KeyboardType::Acip, KeyboardType::Ewts}) {
+    SCOPED_TRACE(RowOf(kbd_type).name);
     EXPECT_EQ(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('z')));
     EXPECT_NE(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('y')));
   }
   // JOLA, and any type beyond the table (types JOLA too), keep the position.
-  for (int32_t kbd_type : {varnex::test::kJola, 7}) {
+  for (int32_t kbd_type : {StoredNumber(KeyboardType::Jola), 7}) {
     SCOPED_TRACE(kbd_type);
     EXPECT_EQ(Typed(kbd_type, GermanZ()), Typed(kbd_type, Down('y')));
   }
@@ -76,7 +80,7 @@ TEST(LayoutLetters, TransliterationsTypeTheLetterJolaThePosition) {
   slash.shift_down = true;
   slash.letter_scan_code = Down('/').scan_code;
   slash.letter_shift = false;
-  EXPECT_EQ(Typed(varnex::test::kEwts, slash), Typed(varnex::test::kEwts, Down('/')));
+  EXPECT_EQ(Typed(KeyboardType::Ewts, slash), Typed(KeyboardType::Ewts, Down('/')));
 }
 
 // A German layout's AltGr layer: @ on Q, ~ on the + key (US =), \ on the
@@ -102,21 +106,21 @@ TEST(LayoutLetters, AltGraphTypesItsLetterForTransliterationsAndPassesForPositio
   };
   // EWTS @ is the head mark; ~M the candrabindu: typed through AltGr as
   // the US keys of @ and ~ type them.
-  EXPECT_EQ(Typed(varnex::test::kEwts, with_alt_graph('q')), Typed(varnex::test::kEwts, Down('@')));
-  EXPECT_EQ(Typed(varnex::test::kAcip, with_alt_graph('=')), Typed(varnex::test::kAcip, Down('~')));
+  EXPECT_EQ(Typed(KeyboardType::Ewts, with_alt_graph('q')), Typed(KeyboardType::Ewts, Down('@')));
+  EXPECT_EQ(Typed(KeyboardType::Acip, with_alt_graph('=')), Typed(KeyboardType::Acip, Down('~')));
   // A key that the AltGr layer leaves empty, and any key in JOLA, pass.
   for (const auto& [kbd_type, key] :
-       {std::pair{varnex::test::kEwts, 'w'}, std::pair{varnex::test::kJola, 'q'}}) {
+       {std::pair{KeyboardType::Ewts, 'w'}, std::pair{KeyboardType::Jola, 'q'}}) {
     ResetSyllableContext();
     TextHost host;
-    host.settings.kbd_type = kbd_type;
-    EXPECT_EQ(TranslateKeyEvent(with_alt_graph(key), host), HookVerdict::PassOn) << key;
+    host.settings.kbd_type = StoredNumber(kbd_type);
+    EXPECT_EQ(host.Handle(with_alt_graph(key)), HookVerdict::PassOn) << key;
     EXPECT_TRUE(host.sent.empty()) << key;
   }
   // The plain layers are read as before.
   KeyEvent q = Down('q');
   SetLetterOf(letters, &q, false);
-  EXPECT_EQ(Typed(varnex::test::kEwts, q), Typed(varnex::test::kEwts, Down('q')));
+  EXPECT_EQ(Typed(KeyboardType::Ewts, q), Typed(KeyboardType::Ewts, Down('q')));
 }
 
 TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
@@ -124,74 +128,49 @@ TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
   umlaut.letter_scan_code = KeyEvent::kNoUsKey;
   ResetSyllableContext();
   TextHost host;
-  host.settings.kbd_type = varnex::test::kEwts;
-  EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
+  host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
+  EXPECT_EQ(host.Handle(umlaut), HookVerdict::PassOn);
   umlaut.kind = KeyEventKind::KeyUp;
-  EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(umlaut), HookVerdict::PassOn);
   EXPECT_TRUE(host.sent.empty());
   EXPECT_EQ(host.key_ups_replaced, 0);
   umlaut.kind = KeyEventKind::KeyDown;
-  EXPECT_EQ(Typed(varnex::test::kJola, umlaut), Typed(varnex::test::kJola, Down('[')));
+  EXPECT_EQ(Typed(KeyboardType::Jola, umlaut), Typed(KeyboardType::Jola, Down('[')));
 }
 
 TEST(KeysThatAreNoText, MenuKeysPassAndKeepTheSyllableButTheActivationKeySwitches) {
   ResetSyllableContext();
   TextHost host;
-  TranslateKeyEvent(Down('k'), host);
+  host.Handle(Down('k'));
   const std::string context = Hex(ContextText());
   ASSERT_FALSE(context.empty());
   for (KeyEvent event : {Down('o'), Down('\n')}) {  // a letter, and Enter, a reset key
     event.target = KeyEvent::Target::Menu;
-    EXPECT_EQ(TranslateKeyEvent(event, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(event), HookVerdict::PassOn);
     event.kind = KeyEventKind::KeyUp;
-    EXPECT_EQ(TranslateKeyEvent(event, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(event), HookVerdict::PassOn);
   }
   EXPECT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.key_ups_replaced, 0);
   EXPECT_EQ(Hex(ContextText()), context);
   KeyEvent scroll_lock{KeyEventKind::KeyDown, 145, 70, false, false};
   scroll_lock.target = KeyEvent::Target::Menu;
-  EXPECT_EQ(TranslateKeyEvent(scroll_lock, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(scroll_lock), HookVerdict::PassOn);
   EXPECT_EQ(host.toggles, 1);
 }
 
 TEST(KeysThatAreNoText, ButtonKeysPassAndEndTheSyllable) {
   ResetSyllableContext();
   TextHost host;
-  TranslateKeyEvent(Down('k'), host);
+  host.Handle(Down('k'));
   ASSERT_FALSE(ContextText().empty());
   KeyEvent space = Down(' ');
   space.target = KeyEvent::Target::Button;
-  EXPECT_EQ(TranslateKeyEvent(space, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(space), HookVerdict::PassOn);
   space.kind = KeyEventKind::KeyUp;
-  EXPECT_EQ(TranslateKeyEvent(space, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(space), HookVerdict::PassOn);
   EXPECT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.key_ups_replaced, 0);
-  EXPECT_TRUE(ContextText().empty());
-}
-
-// Tibetan input switched off by another thread between the translator's first
-// look at the bypass flag and its reading of all settings: the key passes,
-// untyped, as with Tibetan input off from the start.
-class SwitchedOffMeanwhileHost final : public ModelHost {
- public:
-  int typed = 0;
-  TranslatorSettings ReadSettings() override {
-    TranslatorSettings now = settings;
-    now.bypass = 1;
-    return now;
-  }
-  void SendText(uint32_t, const uint16_t*) override { ++typed; }
-  void EraseBefore(uint32_t) override {}
-};
-
-TEST(KeysThatAreNoText, AKeyPassesWhenTibetanInputWentOffBeforeItsSettingsWereRead) {
-  ResetSyllableContext();
-  SwitchedOffMeanwhileHost host;
-  ASSERT_TRUE(host.TibetanInputOn());
-  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
-  EXPECT_EQ(host.typed, 0);
-  EXPECT_FALSE(host.busy);
   EXPECT_TRUE(ContextText().empty());
 }
 

@@ -12,10 +12,6 @@
 
 namespace varnex::test {
 
-inline constexpr int32_t kJola = 0;
-inline constexpr int32_t kAcip = 1;
-inline constexpr int32_t kEwts = 2;
-
 inline std::string Hex(std::u16string_view units) {
   return FormatUnits(units, "");
 }
@@ -43,7 +39,7 @@ inline std::vector<std::string> TypeKeys(Typist& typist, std::string_view keys) 
 }
 
 // Types keys into a fresh editor of the given layout.
-inline std::vector<std::string> TypeKeys(int32_t kbd_type, std::string_view keys) {
+inline std::vector<std::string> TypeKeys(KeyboardType kbd_type, std::string_view keys) {
   Typist typist(kbd_type);
   return TypeKeys(typist, keys);
 }

@@ -23,7 +23,7 @@ TEST(KeyForCharacterTest, PrefersTheUnshiftedKey) {
 }
 
 TEST(TypistTest, EnterEndsTheSyllableAndTypesANewline) {
-  Typist typist(varnex::test::kJola);
+  Typist typist(KeyboardType::Jola);
   std::vector<TraceStep> trace;
   EXPECT_FALSE(typist.Type(U"ga\nh", &trace));
   ASSERT_EQ(trace.size(), 4u);

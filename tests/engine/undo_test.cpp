@@ -13,22 +13,19 @@
 using namespace varnex;
 using varnex::test::ContextText;
 using varnex::test::Hex;
-using varnex::test::kAcip;
-using varnex::test::kEwts;
-using varnex::test::kJola;
 using varnex::test::Widen;
 
 namespace {
 
 // Types keys into a fresh editor; returns what the editor then shows.
-std::string Typed(int32_t kbd_type, std::string_view keys) {
+std::string Typed(KeyboardType kbd_type, std::string_view keys) {
   Typist typist(kbd_type);
   EXPECT_FALSE(typist.Type(Widen(keys), nullptr)) << keys;
   return Hex(typist.host().text);
 }
 
 struct Case {
-  int32_t kbd_type;
+  KeyboardType kbd_type;
   const char* keys;
   const char* text;     // the editor's text afterwards
   const char* context;  // the syllable afterwards
@@ -39,7 +36,7 @@ struct Case {
 template <size_t N>
 void ExpectCases(const Case (&cases)[N]) {
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.kbd_type) + " \"" + c.keys + "\"");
+    SCOPED_TRACE(std::string(RowOf(c.kbd_type).name) + " \"" + c.keys + "\"");
     EXPECT_EQ(Typed(c.kbd_type, c.keys), c.text);
     EXPECT_EQ(Hex(ContextText()), c.context);
   }
@@ -48,29 +45,30 @@ void ExpectCases(const Case (&cases)[N]) {
 TEST(UndoTest, BackspaceUndoesTheLastKeyOfTheSyllable) {
   const Case cases[] = {
       // JOLA: the aspirate goes, the halanta waits again, and stacks the k.
-      {kJola, "gah\b", "0F42 0F84", "0F42 0F84"},
-      {kJola, "gah\bk", "0F42 0F90", "0F42 0F90"},
-      {kJola, "ee\b", "0F7A", "0F7A"},
-      {kJola, "k \b", "0F40", "0F40"},  // the tsheg that ended the syllable
+      {KeyboardType::Jola, "gah\b", "0F42 0F84", "0F42 0F84"},
+      {KeyboardType::Jola, "gah\bk", "0F42 0F90", "0F42 0F90"},
+      {KeyboardType::Jola, "ee\b", "0F7A", "0F7A"},
+      {KeyboardType::Jola, "k \b", "0F40", "0F40"},  // the tsheg that ended the syllable
       // ACIP: the restacked "ny" goes back to the stacked n, halanta and all.
-      {kAcip, "rny\b", "0F62 0FA3 0F84", "0F62 0FA3 0F84"},
-      {kAcip, "rny\ba", "0F62 0FA3", "0F62 0FA3"},
-      {kAcip, "ka\b", "0F40 0F84", "0F40 0F84"},   // the halanta comes back
-      {kAcip, "ka\bh", "0F41 0F84", "0F41 0F84"},  // and the token grows as if typed whole
-      {kAcip, "//\b/", "0F3C 0F3D", ""},           // the bracket toggle goes back too
+      {KeyboardType::Acip, "rny\b", "0F62 0FA3 0F84", "0F62 0FA3 0F84"},
+      {KeyboardType::Acip, "rny\ba", "0F62 0FA3", "0F62 0FA3"},
+      {KeyboardType::Acip, "ka\b", "0F40 0F84", "0F40 0F84"},  // the halanta comes back
+      {KeyboardType::Acip, "ka\bh", "0F41 0F84",
+       "0F41 0F84"},                                   // and the token grows as if typed whole
+      {KeyboardType::Acip, "//\b/", "0F3C 0F3D", ""},  // the bracket toggle goes back too
       // EWTS: the vowel that stacked the letters goes; they stack again.
-      {kEwts, "rgya\b", "0F62 0F42 0F61", "0F62 0F42 0F61"},
-      {kEwts, "rgya\ba", "0F62 0F92 0FB1", "0F62 0F92 0FB1"},
-      {kEwts, "rgyu\ba", "0F62 0F92 0FB1", "0F62 0F92 0FB1"},
-      {kEwts, "bsgrub\b\bu", "0F56 0F66 0F92 0FB2 0F74", "0F56 0F66 0F92 0FB2 0F74"},
+      {KeyboardType::Ewts, "rgya\b", "0F62 0F42 0F61", "0F62 0F42 0F61"},
+      {KeyboardType::Ewts, "rgya\ba", "0F62 0F92 0FB1", "0F62 0F92 0FB1"},
+      {KeyboardType::Ewts, "rgyu\ba", "0F62 0F92 0FB1", "0F62 0F92 0FB1"},
+      {KeyboardType::Ewts, "bsgrub\b\bu", "0F56 0F66 0F92 0FB2 0F74", "0F56 0F66 0F92 0FB2 0F74"},
       // Back to the start of the syllable, then Backspace erases as always.
-      {kJola, "ka\b\b", "", ""},
-      {kJola, "ka\b\b\b", "", ""},
-      {kEwts, "ka\b\b\b", "", ""},
+      {KeyboardType::Jola, "ka\b\b", "", ""},
+      {KeyboardType::Jola, "ka\b\b\b", "", ""},
+      {KeyboardType::Ewts, "ka\b\b\b", "", ""},
       // A reset key between: the syllable before it is out of reach.
-      {kJola, "ka\ng\b\b", "0F40 0F84", ""},
-      {kAcip, "ka\ng\b\b", "0F40", ""},
-      {kEwts, "ka\nk\b\b", "0F40", ""},
+      {KeyboardType::Jola, "ka\ng\b\b", "0F40 0F84", ""},
+      {KeyboardType::Acip, "ka\ng\b\b", "0F40", ""},
+      {KeyboardType::Ewts, "ka\nk\b\b", "0F40", ""},
   };
   ExpectCases(cases);
 }
@@ -79,11 +77,12 @@ TEST(UndoTest, BackspaceUndoesTheLastKeyOfTheSyllable) {
 // as the history reaches (at least kMinUndoKeys keys); past it, Backspace
 // erases one unit and ends the syllable.
 TEST(UndoTest, BackspaceWalksBackThroughTheHistory) {
-  const std::pair<int32_t, std::string> layouts[] = {{kJola, "bsgrubs.kyi.ekhaaHrgyal"},
-                                                     {kAcip, "bsgrubs kyi mkha' rgyal "},
-                                                     {kEwts, "bsgrubs kyi mkha' rgyal "}};
+  const std::pair<KeyboardType, std::string> layouts[] = {
+      {KeyboardType::Jola, "bsgrubs.kyi.ekhaaHrgyal"},
+      {KeyboardType::Acip, "bsgrubs kyi mkha' rgyal "},
+      {KeyboardType::Ewts, "bsgrubs kyi mkha' rgyal "}};
   for (const auto& [kbd_type, line] : layouts) {
-    SCOPED_TRACE(kbd_type);
+    SCOPED_TRACE(RowOf(kbd_type).name);
     std::string keys;  // longer than the history
     for (int i = 0; i < 6; ++i) keys += line;
     Typist typist(kbd_type);
@@ -115,15 +114,15 @@ TEST(UndoTest, KeysThatMayChangeTheTextEndTheHistory) {
                            {KeyEventKind::KeyDown, 45, 82, false, false},
                            {KeyEventKind::KeyDown, 'V', 47, false, true}};
   for (const KeyEvent& key : keys) {
-    Typist typist(kJola);
+    Typist typist(KeyboardType::Jola);
     typist.Type(U"gah", nullptr);
-    EXPECT_EQ(TranslateKeyEvent(key, typist.host()), HookVerdict::PassOn);
+    EXPECT_EQ(typist.host().Handle(key), HookVerdict::PassOn);
     typist.Type(U"\b", nullptr);
     EXPECT_EQ(Hex(typist.host().text), "") << key.virtual_key;  // Backspace erased GHA itself
     EXPECT_EQ(ContextText(), u"");
   }
   // Shift pressed on its own between keys keeps it.
-  Typist typist(kJola);
+  Typist typist(KeyboardType::Jola);
   typist.Type(U"gah", nullptr);
   typist.Press({16, 42, false}, "Shift");
   typist.Type(U"\b", nullptr);
@@ -133,22 +132,22 @@ TEST(UndoTest, KeysThatMayChangeTheTextEndTheHistory) {
 // The ends of a syllable: what is left is what a settling key would leave.
 TEST(ProvisionalMarkTest, EndingASyllableErasesOnlyPendingMarks) {
   const Case cases[] = {
-      {kAcip, "bkra shis\n", "0F56 0F90 0FB2 0F0B 0F64 0F72 0F66 000A", ""},
-      {kAcip, "'\n", "0F60 000A", ""},
-      {kAcip, "kh\n", "0F41 000A", ""},
+      {KeyboardType::Acip, "bkra shis\n", "0F56 0F90 0FB2 0F0B 0F64 0F72 0F66 000A", ""},
+      {KeyboardType::Acip, "'\n", "0F60 000A", ""},
+      {KeyboardType::Acip, "kh\n", "0F41 000A", ""},
       // The typist's own halanta: the backslash in ACIP, the a key in JOLA.
-      {kAcip, "k\\\n", "0F40 0F84 000A", ""},
-      {kJola, "ka\n", "0F40 0F84 000A", ""},
-      {kEwts, "k?\n", "0F40 0F84 000A", ""},
+      {KeyboardType::Acip, "k\\\n", "0F40 0F84 000A", ""},
+      {KeyboardType::Jola, "ka\n", "0F40 0F84 000A", ""},
+      {KeyboardType::Ewts, "k?\n", "0F40 0F84 000A", ""},
       // Backspace erases the halanta itself when there is no key to undo.
-      {kAcip, "ka\b\b\b", "", ""},
+      {KeyboardType::Acip, "ka\b\b\b", "", ""},
   };
   ExpectCases(cases);
 }
 
 TEST(ProvisionalMarkTest, ArrowsClicksAndSwitchingOffEraseTheOpenHalanta) {
   {
-    Typist typist(kAcip);
+    Typist typist(KeyboardType::Acip);
     typist.Type(U"ka", nullptr);
     typist.Type(U"k", nullptr);
     const TraceStep right = typist.Press({39, 77, false}, "Right");
@@ -156,15 +155,15 @@ TEST(ProvisionalMarkTest, ArrowsClicksAndSwitchingOffEraseTheOpenHalanta) {
     EXPECT_EQ(Hex(typist.host().text), "0F40 0F40");
   }
   {
-    Typist typist(kAcip);
+    Typist typist(KeyboardType::Acip);
     typist.Type(U"k", nullptr);
-    EXPECT_EQ(TranslateKeyEvent({KeyEventKind::LeftButtonDown, 1, 0, false, false}, typist.host()),
+    EXPECT_EQ(typist.host().Handle({KeyEventKind::LeftButtonDown, 1, 0, false, false}),
               HookVerdict::EndChain);
     EXPECT_EQ(Hex(typist.host().text), "0F40");
     EXPECT_EQ(ContextText(), u"");
   }
   {
-    Typist typist(kAcip);
+    Typist typist(KeyboardType::Acip);
     typist.Type(U"k", nullptr);
     const TraceStep off = typist.PressActivationKey();
     EXPECT_EQ(off.backspaces, 1u);

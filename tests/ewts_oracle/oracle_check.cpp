@@ -23,8 +23,6 @@ namespace {
 
 using namespace varnex;
 
-constexpr int32_t kEwts = 2;
-
 struct OracleWord {
   std::u16string word;
   std::string keys;
@@ -102,7 +100,7 @@ struct WordResult {
 };
 
 WordResult TypeWord(const OracleWord& word) {
-  Typist typist(kEwts);
+  Typist typist(KeyboardType::Ewts);
   WordResult result;
   for (size_t k = 0; k < word.keys.size(); ++k) {
     const auto key = KeyForCharacter(static_cast<unsigned char>(word.keys[k]));
@@ -184,7 +182,7 @@ int main(int argc, char** argv) {
     all_keys += word.keys;
     expected += word.screens.back();
   }
-  Typist typist(kEwts);
+  Typist typist(KeyboardType::Ewts);
   const bool typed_all = !typist.Type(std::u32string(all_keys.begin(), all_keys.end()), nullptr);
   const bool whole_text = typed_all && typist.host().text == expected;
   if (!whole_text) {

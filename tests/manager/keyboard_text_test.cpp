@@ -105,8 +105,8 @@ void Collect(void* captions, int button, const uint16_t* caption) {
 
 Captions Labels(int32_t bypass, int32_t kbd_type, int32_t view, int32_t tibetan_digits = 0) {
   Captions captions;
-  const LabelSources sources = {ConvertToJola, ConvertToAcip, ConvertToEwts, KeyToAscii,
-                                ConvertToTcrc};
+  const LabelSources sources = {{ConvertToJola, ConvertToAcip, ConvertToEwts, ConvertToTcrc},
+                                KeyToAscii};
   BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions, tibetan_digits);
   return captions;
 }
@@ -442,8 +442,8 @@ int Button(char us) {
 Captions LayoutLabels(const FakeLayout& layout, int32_t bypass, int32_t kbd_type, int32_t view) {
   const ChartLetters chart = layout.Chart();
   Captions captions;
-  const LabelSources sources = {ConvertToJola, ConvertToAcip, ConvertToEwts, KeyToAscii,
-                                ConvertToTcrc};
+  const LabelSources sources = {{ConvertToJola, ConvertToAcip, ConvertToEwts, ConvertToTcrc},
+                                KeyToAscii};
   BuildKeyLabels(bypass, kbd_type, view, sources, Collect, &captions, 0, &chart);
   return captions;
 }
@@ -539,33 +539,30 @@ TEST(CombiningMarks, HoldsTheThirtyOneMarks) {
   }
 }
 
-TEST(MenuChecks, LayoutItems) {
-  // Values the library does not know are typed as JOLA, so JOLA is checked.
-  const std::pair<int32_t, KbdTypeChecks> cases[] = {
-      {0, {true, false, false, false}}, {1, {false, true, false, false}},
-      {2, {false, false, true, false}}, {3, {false, false, false, true}},
-      {4, {true, false, false, false}}, {-1, {true, false, false, false}},
+TEST(KeyboardTypes, StoredNumbersMenusAndNames) {
+  // Values the library does not know are typed, and checked, as JOLA.
+  const std::pair<int32_t, KeyboardType> typed[] = {
+      {0, KeyboardType::Jola}, {1, KeyboardType::Acip}, {2, KeyboardType::Ewts},
+      {3, KeyboardType::Tcrc}, {4, KeyboardType::Jola}, {-1, KeyboardType::Jola},
   };
-  for (const auto& [kbd_type, expected] : cases) {
-    const KbdTypeChecks checks = ChecksForKbdType(kbd_type);
-    EXPECT_EQ(checks.jola, expected.jola) << kbd_type;
-    EXPECT_EQ(checks.acip, expected.acip) << kbd_type;
-    EXPECT_EQ(checks.ewts, expected.ewts) << kbd_type;
-    EXPECT_EQ(checks.tcrc, expected.tcrc) << kbd_type;
+  for (const auto& [stored, type] : typed) EXPECT_EQ(TypedKeyboardType(stored), type) << stored;
+  EXPECT_EQ(StoredKeyboardType(4), nullptr);
+  for (const KeyboardTypeRow& row : kKeyboardTypes) {
+    EXPECT_EQ(KeyboardTypeOfMenuCommand(row.menu_command), &row) << row.name;
+    EXPECT_EQ(KeyboardTypeNamed(row.name), &row) << row.name;
   }
+  EXPECT_EQ(KeyboardTypeNamed("jol"), nullptr);
+  EXPECT_EQ(KeyboardTypeNamed("jolaa"), nullptr);
+  EXPECT_EQ(KeyboardTypeOfMenuCommand(40018), nullptr) << "an activation key's item";
 }
 
-TEST(MenuChecks, ActivationKeyItems) {
-  for (int32_t key = 0; key < 3; ++key) {
-    bool checked[3] = {true, true, true};
-    ASSERT_TRUE(ChecksForActivationKey(key, checked));
-    for (int32_t item = 0; item < 3; ++item) EXPECT_EQ(checked[item], item == key) << key;
+TEST(KeyboardTypes, LockKeysByStoredNumber) {
+  for (int32_t stored = 0; stored < 3; ++stored) {
+    ASSERT_NE(StoredLockKey(stored), nullptr);
+    EXPECT_EQ(StoredLockKey(stored)->stored, stored);
+    EXPECT_EQ(LockKeyOfMenuCommand(StoredLockKey(stored)->menu_command), StoredLockKey(stored));
   }
-  for (int32_t key : {3, -1, 100}) {
-    bool checked[3] = {true, false, true};
-    EXPECT_FALSE(ChecksForActivationKey(key, checked)) << key;
-    EXPECT_TRUE(checked[0] && !checked[1] && checked[2]) << "marks left as they were";
-  }
+  for (int32_t stored : {3, -1, 100}) EXPECT_EQ(StoredLockKey(stored), nullptr) << stored;
 }
 
 TEST(Tip, IsCutToFitWithItsTerminator) {

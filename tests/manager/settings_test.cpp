@@ -99,9 +99,9 @@ class SettingsStore : public ::testing::Test {
     return LoadSettingsFrom(roots, 2);
   }
   static void ExpectSettings(int32_t kbd_type, int32_t activation_key, int32_t always_top) {
-    EXPECT_EQ(KbdType, kbd_type);
-    EXPECT_EQ(ActivationKey, activation_key);
-    EXPECT_EQ(AlwaysTop, always_top);
+    EXPECT_EQ(Settings.kbd_type, kbd_type);
+    EXPECT_EQ(Settings.activation_key, activation_key);
+    EXPECT_EQ(Settings.always_top, always_top);
   }
 
   HKEY machine_ = nullptr;
@@ -131,9 +131,9 @@ TEST_F(SettingsStore, FirstStartCreatesTheKeyAndCloseWritesAllFourValues) {
 
 TEST_F(SettingsStore, ChangedSettingsAreStoredAndUsedAtTheNextStart) {
   ASSERT_TRUE(Load());
-  KbdType = 1;
-  ActivationKey = 2;
-  AlwaysTop = 1;
+  Settings.kbd_type = 1;
+  Settings.activation_key = 2;
+  Settings.always_top = 1;
   SaveSettings();
   ExpectDword(machine_, L"KbdType", 1);
   ExpectDword(machine_, L"ActivationKey", 2);
@@ -146,15 +146,15 @@ TEST_F(SettingsStore, ChangedSettingsAreStoredAndUsedAtTheNextStart) {
 
 TEST_F(SettingsStore, TibetanDigitsAndTcrcAreStoredAndLoaded) {
   ASSERT_TRUE(Load());
-  EXPECT_EQ(TibetanDigits, 0);
-  KbdType = 3;
-  TibetanDigits = 1;
+  EXPECT_EQ(Settings.tibetan_digits, 0);
+  Settings.kbd_type = 3;
+  Settings.tibetan_digits = 1;
   SaveSettings();
   ExpectDword(machine_, L"KbdType", 3);
   ExpectDword(machine_, L"TibetanDigits", 1);
   ASSERT_TRUE(Load());
   ExpectSettings(3, 0, 0);
-  EXPECT_EQ(TibetanDigits, 1);
+  EXPECT_EQ(Settings.tibetan_digits, 1);
 }
 
 // The value is newer than the other three: a key of an older build lacks it
@@ -168,20 +168,20 @@ TEST_F(SettingsStore, TibetanDigitsIsReadOnItsOwnAsADword) {
   StoreDword(machine_, L"AlwaysTop", 1);
   ASSERT_TRUE(Load());
   ExpectSettings(1, 2, 1);
-  EXPECT_EQ(TibetanDigits, 0) << "absent: off";
+  EXPECT_EQ(Settings.tibetan_digits, 0) << "absent: off";
 
   Store(machine_, L"TibetanDigits", REG_BINARY, four_bytes, 4);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(TibetanDigits, 0) << "binary";
+  EXPECT_EQ(Settings.tibetan_digits, 0) << "binary";
   Store(machine_, L"TibetanDigits", REG_SZ, text, sizeof(text));
   ASSERT_TRUE(Load());
-  EXPECT_EQ(TibetanDigits, 0) << "text";
+  EXPECT_EQ(Settings.tibetan_digits, 0) << "text";
 
   RegDeleteTreeW(machine_, L"SOFTWARE");
   StoreDword(machine_, L"TibetanDigits", 1);
   ASSERT_TRUE(Load());
   ExpectSettings(0, 0, 0);
-  EXPECT_EQ(TibetanDigits, 1) << "without the other values";
+  EXPECT_EQ(Settings.tibetan_digits, 1) << "without the other values";
 }
 
 TEST_F(SettingsStore, OutOfRangeValuesAreTakenAsTheyAre) {
@@ -252,7 +252,7 @@ TEST_F(SettingsStore, FallsBackToTheUserKeyWhenTheMachineKeyCannotBeOpened) {
   const HKEY roots[] = {locked_, user_};
   ASSERT_TRUE(LoadSettingsFrom(roots, 2));
   ExpectSettings(1, 1, 0);
-  AlwaysTop = 1;
+  Settings.always_top = 1;
   SaveSettings();
   ExpectDword(user_, L"KbdType", 1);
   ExpectDword(user_, L"ActivationKey", 1);
@@ -266,7 +266,7 @@ TEST_F(SettingsStore, WithoutAnyKeyTheDefaultsHoldAndNothingIsSaved) {
   const HKEY roots[] = {locked_, locked_};
   EXPECT_FALSE(LoadSettingsFrom(roots, 2));
   ExpectSettings(0, 0, 0);
-  KbdType = 1;
+  Settings.kbd_type = 1;
   SaveSettings();
   EXPECT_EQ(OpenStored(locked_), nullptr);
   EXPECT_EQ(OpenStored(user_), nullptr);
@@ -284,7 +284,7 @@ TEST_F(SettingsStore, LoadSettingsTriesTheMachineKeyThenTheUserKey) {
   ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, locked_), ERROR_SUCCESS);
   LoadSettings();
   ExpectSettings(0, 0, 0);
-  ActivationKey = 2;
+  Settings.activation_key = 2;
   SaveSettings();
   TearDownOverrides();
   ExpectDword(machine_, L"ActivationKey", 0);
@@ -331,13 +331,13 @@ TEST_F(SettingsStore, WithoutAnyKeyLoadSettingsShowsTheErrorBox) {
 // can't be read, loads as it did.
 TEST_F(SettingsStore, TheChartValuesAreKeptBesideTheOthersAndReadOnTheirOwn) {
   ASSERT_TRUE(Load());
-  EXPECT_EQ(ChartWidth, 0);
-  EXPECT_EQ(ChartHeight, 0);
-  EXPECT_EQ(HideNoticeShown, 0);
-  KbdType = 2;
-  ChartWidth = 700;
-  ChartHeight = 140;
-  HideNoticeShown = 1;
+  EXPECT_EQ(Settings.chart_width, 0);
+  EXPECT_EQ(Settings.chart_height, 0);
+  EXPECT_EQ(Settings.hide_notice_shown, 0);
+  Settings.kbd_type = 2;
+  Settings.chart_width = 700;
+  Settings.chart_height = 140;
+  Settings.hide_notice_shown = 1;
   SaveSettings();
   ExpectDword(machine_, L"ChartWidth", 700);
   ExpectDword(machine_, L"ChartHeight", 140);
@@ -345,17 +345,17 @@ TEST_F(SettingsStore, TheChartValuesAreKeptBesideTheOthersAndReadOnTheirOwn) {
   ExpectVersion(machine_);
   ASSERT_TRUE(Load());
   ExpectSettings(2, 0, 0);
-  EXPECT_EQ(ChartWidth, 700);
-  EXPECT_EQ(ChartHeight, 140);
-  EXPECT_EQ(HideNoticeShown, 1);
+  EXPECT_EQ(Settings.chart_width, 700);
+  EXPECT_EQ(Settings.chart_height, 140);
+  EXPECT_EQ(Settings.hide_notice_shown, 1);
   SaveSettings();
 
-  // An unreadable KbdType stops the first three, not the chart's values.
+  // An unreadable Settings.kbd_type stops the first three, not the chart's values.
   const char text[] = "1";
   Store(machine_, L"KbdType", REG_SZ, text, sizeof(text));
   ASSERT_TRUE(Load());
   ExpectSettings(0, 0, 0);
-  EXPECT_EQ(ChartWidth, 700);
+  EXPECT_EQ(Settings.chart_width, 700);
   SaveSettings();
 
   // A key from before the chart's values: the defaults, the rest as stored.
@@ -369,9 +369,9 @@ TEST_F(SettingsStore, TheChartValuesAreKeptBesideTheOthersAndReadOnTheirOwn) {
   StoreDword(machine_, L"AlwaysTop", 1);
   ASSERT_TRUE(Load());
   ExpectSettings(1, 0, 1);
-  EXPECT_EQ(ChartWidth, 0);
-  EXPECT_EQ(ChartHeight, 0);
-  EXPECT_EQ(HideNoticeShown, 0);
+  EXPECT_EQ(Settings.chart_width, 0);
+  EXPECT_EQ(Settings.chart_height, 0);
+  EXPECT_EQ(Settings.hide_notice_shown, 0);
 }
 
 }  // namespace

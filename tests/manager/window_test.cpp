@@ -65,13 +65,7 @@ class KeyboardWindow : public ::testing::Test {
                               nullptr, &machine_, nullptr),
               ERROR_SUCCESS);
     ASSERT_EQ(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_), ERROR_SUCCESS);
-    KbdType = 0;
-    ActivationKey = 0;
-    AlwaysTop = 0;
-    TibetanDigits = 0;
-    ChartWidth = 0;
-    ChartHeight = 0;
-    HideNoticeShown = 0;
+    Settings = ManagerSettings{};
     NotifyCalls.clear();
     NotifyIcon = RecordNotifyIcon;
     for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, false);
@@ -241,8 +235,8 @@ TEST_F(KeyboardWindow, StoredSettingsSetTheChecksAndTheTitle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.kbd_type << " key " << c.activation_key);
-    KbdType = c.kbd_type;
-    ActivationKey = c.activation_key;
+    Settings.kbd_type = c.kbd_type;
+    Settings.activation_key = c.activation_key;
     // The light of the chosen key is on; for the unknown keys the library
     // follows Scroll Lock's, whatever it does it is Tibetan here.
     for (int key : {VK_SCROLL, VK_NUMLOCK, VK_CAPITAL}) SetLockLight(key, true);
@@ -278,7 +272,7 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   SetLockLight(VK_SCROLL, true);
   Open();
   Command(IDM_LAYOUT_ACIP);  // title and labels at once
-  EXPECT_EQ(KbdType, 1);
+  EXPECT_EQ(Settings.kbd_type, 1);
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
   EXPECT_EQ(DlgItemText(window_, 1125), L" ");
@@ -289,7 +283,7 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
   Command(IDM_LAYOUT_EWTS);
-  EXPECT_EQ(KbdType, 2);
+  EXPECT_EQ(Settings.kbd_type, 2);
   EXPECT_EQ(MappedSharedState()->kbd_type, 2) << "passed to the hook library at once";
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
@@ -298,7 +292,7 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_ACIP));
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
   Command(IDM_LAYOUT_JOLA);
-  EXPECT_EQ(KbdType, 0);
+  EXPECT_EQ(Settings.kbd_type, 0);
   EXPECT_EQ(WindowText(window_), kTibetanTitle);
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_EWTS));
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
@@ -307,7 +301,7 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   // The activation key: the checks at once, the title with the broadcast.
   SetLockLight(VK_NUMLOCK, false);
   Command(IDM_KEY_NUM_LOCK);
-  EXPECT_EQ(ActivationKey, 1);
+  EXPECT_EQ(Settings.activation_key, 1);
   EXPECT_TRUE(Checked(window_, IDM_KEY_NUM_LOCK));
   EXPECT_FALSE(Checked(window_, IDM_KEY_SCROLL_LOCK));
   EXPECT_EQ(WindowText(window_), kTibetanTitle) << "not rewritten before the broadcast";
@@ -330,15 +324,15 @@ TEST_F(KeyboardWindow, AlwaysOnTopToggles) {
   Command(IDM_ALWAYS_ON_TOP);
   EXPECT_TRUE(Topmost(window_));
   EXPECT_TRUE(Checked(window_, IDM_ALWAYS_ON_TOP));
-  EXPECT_EQ(AlwaysTop, 1);
+  EXPECT_EQ(Settings.always_top, 1);
   Command(IDM_ALWAYS_ON_TOP);
   EXPECT_FALSE(Topmost(window_));
   EXPECT_FALSE(Checked(window_, IDM_ALWAYS_ON_TOP));
-  EXPECT_EQ(AlwaysTop, 0);
+  EXPECT_EQ(Settings.always_top, 0);
   UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
   DestroyWindow(window_);
 
-  AlwaysTop = 1;
+  Settings.always_top = 1;
   Open();
   EXPECT_TRUE(Topmost(window_));
   EXPECT_TRUE(Checked(window_, IDM_ALWAYS_ON_TOP));
@@ -370,9 +364,9 @@ TEST_F(KeyboardWindow, ExitCloseAndWmCloseShutDown) {
     ASSERT_EQ(InstallMsgHook(), 1);
     LoadSettings();
     Open();
-    KbdType = ++kbd_type;
-    ActivationKey = 2;
-    AlwaysTop = 1;
+    Settings.kbd_type = ++kbd_type;
+    Settings.activation_key = 2;
+    Settings.always_top = 1;
     ASSERT_TRUE(TrayIconPresent(window_));
     ASSERT_NE(MappedSharedState()->hook, nullptr);
     close(window_);
@@ -408,9 +402,9 @@ TEST_F(KeyboardWindow, EndOfSessionStoresTheSettingsAndShutsDownAsOnClose) {
   ASSERT_EQ(InstallMsgHook(), 1);
   LoadSettings();
   Open();
-  KbdType = 1;
-  ActivationKey = 2;
-  AlwaysTop = 1;
+  Settings.kbd_type = 1;
+  Settings.activation_key = 2;
+  Settings.always_top = 1;
   EXPECT_NE(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0)
       << "the session may end";
   EXPECT_EQ(StoredSetting(L"KbdType"), 1);
@@ -423,11 +417,11 @@ TEST_F(KeyboardWindow, EndOfSessionStoresTheSettingsAndShutsDownAsOnClose) {
   EXPECT_TRUE(IsWindow(window_));
   EXPECT_NE(MappedSharedState()->hook, nullptr);
   EXPECT_TRUE(TrayIconPresent(window_));
-  KbdType = 0;
+  Settings.kbd_type = 0;
   SendMessageW(window_, WM_QUERYENDSESSION, 0, 0);
   EXPECT_EQ(StoredSetting(L"KbdType"), 0) << "stored again at the next end";
 
-  ActivationKey = 1;
+  Settings.activation_key = 1;
   SendMessageW(window_, WM_ENDSESSION, TRUE, 0);
   WPARAM code = 99;
   EXPECT_TRUE(DrainUntilQuit(3000, &code));
@@ -587,7 +581,7 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
   // A layout chosen here is chosen for the window too.
   RightClickAndChoose(window_, IDM_LAYOUT_EWTS);
   PumpFor(200);
-  EXPECT_EQ(KbdType, 2);
+  EXPECT_EQ(Settings.kbd_type, 2);
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_EWTS));
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
@@ -606,11 +600,11 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
   EXPECT_FALSE(items[0].checked);
   EXPECT_FALSE(items[0].greyed);
   // With an activation key outside the known three there is no key to press.
-  ActivationKey = 7;
+  Settings.activation_key = 7;
   items = RightClickAndChoose(window_, 0);
   ASSERT_FALSE(items.empty());
   EXPECT_TRUE(items[0].greyed);
-  ActivationKey = 0;
+  Settings.activation_key = 0;
 
   // "Show keyboard" brings the hidden chart back.
   ShowWindow(window_, SW_HIDE);
@@ -757,8 +751,8 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
   // The user's size is kept, in 96-DPI pixels, when the drag ends.
   SendMessageW(window_, WM_EXITSIZEMOVE, 0, 0);
   GetClientRect(window_, &client);
-  EXPECT_EQ(ChartWidth, client.right);
-  EXPECT_EQ(ChartHeight, client.bottom);
+  EXPECT_EQ(Settings.chart_width, client.right);
+  EXPECT_EQ(Settings.chart_height, client.bottom);
 
   // It can't be made smaller than readable, nor larger than the work area.
   MINMAXINFO limits = {};
@@ -793,7 +787,7 @@ TEST_F(KeyboardWindow, ADpiChangeTakesTheSuggestedRectangle) {
   MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&enter), 2);
   EXPECT_EQ(enter.right, client.right);
   EXPECT_NEAR(enter.left, client.right * 257 / 290, 1);
-  EXPECT_EQ(ChartWidth, 0) << "a size the system chose is not the user's";
+  EXPECT_EQ(Settings.chart_width, 0) << "a size the system chose is not the user's";
 }
 
 // A stored size larger than the screen, or one of another monitor: the
@@ -801,8 +795,8 @@ TEST_F(KeyboardWindow, ADpiChangeTakesTheSuggestedRectangle) {
 TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  ChartWidth = 640;
-  ChartHeight = 200;
+  Settings.chart_width = 640;
+  Settings.chart_height = 200;
   Open();
   RECT client = {};
   GetClientRect(window_, &client);
@@ -811,8 +805,8 @@ TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
   UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
   DestroyWindow(window_);
 
-  ChartWidth = 4 * (work.right - work.left);
-  ChartHeight = ChartWidth / 5;
+  Settings.chart_width = 4 * (work.right - work.left);
+  Settings.chart_height = Settings.chart_width / 5;
   Open();
   RECT outer = {};
   GetWindowRect(window_, &outer);
@@ -825,8 +819,8 @@ TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
 
 TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
   SetLockLight(VK_SCROLL, true);
-  KbdType = 3;  // as loaded from the registry
-  TibetanDigits = 1;
+  Settings.kbd_type = 3;  // as loaded from the registry
+  Settings.tibetan_digits = 1;
   Open();
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock");
@@ -842,14 +836,14 @@ TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
   EXPECT_EQ(DlgItemText(window_, 1111), L"\u0F21");
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_TCRC));
   Command(IDM_TIBETAN_DIGITS);
-  EXPECT_EQ(TibetanDigits, 0);
+  EXPECT_EQ(Settings.tibetan_digits, 0);
   EXPECT_EQ(MappedSharedState()->tibetan_digits, 0) << "passed to the hook library at once";
   EXPECT_FALSE(Checked(window_, IDM_TIBETAN_DIGITS));
   EXPECT_EQ(DlgItemText(window_, 1111), L"1") << "the chart follows at once";
   Command(IDM_TIBETAN_DIGITS);
   EXPECT_TRUE(Checked(window_, IDM_TIBETAN_DIGITS));
   Command(IDM_LAYOUT_TCRC);
-  EXPECT_EQ(KbdType, 3);
+  EXPECT_EQ(Settings.kbd_type, 3);
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_TCRC));
   SetTibetanDigits(0);
 }
@@ -879,7 +873,7 @@ TEST_F(KeyboardWindow, ChartLabelsFollowTheKeyboardLayoutsLetters) {
                                        {kW, L"\u0F5F", L"z"},
                                        {kZ, L"\u0F5D", L"w"}};
   SetLockLight(VK_SCROLL, true);
-  KbdType = 2;
+  Settings.kbd_type = 2;
   Open();
   ASSERT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");

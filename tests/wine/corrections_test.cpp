@@ -22,9 +22,6 @@ using namespace varnex;
 namespace {
 
 constexpr DWORD kTimeoutMs = 5000;
-constexpr int32_t kJola = 0;
-constexpr int32_t kAcip = 1;
-constexpr int32_t kEwts = 2;
 constexpr char16_t kHalanta = 0x0F84;
 
 // Steps of a session besides the characters that keys type ("\b" is
@@ -106,7 +103,7 @@ class Corrections : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_FALSE(LockLightCounted(VK_SCROLL));
-    hook_.SetKbdType(kJola);
+    hook_.SetKbdType(KeyboardType::Jola);
     hook_.SetActivationKey(0);
     ASSERT_EQ(hook_.ByPass(), 1);
   }
@@ -119,7 +116,7 @@ class Corrections : public ::testing::Test {
       model.Press({VK_RIGHT, ScanOf(VK_RIGHT), false}, "Right");
       PressKey({VK_RIGHT, false, false, true}, [] {});
     } else if (step == kClick) {
-      TranslateKeyEvent({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false}, model.host());
+      model.host().Handle({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false});
       ClickInWindow(editor.edit);
     } else {
       model.PressActivationKey();
@@ -133,7 +130,7 @@ class Corrections : public ::testing::Test {
   // Types the steps into a fresh editor with Tibetan input on, comparing
   // with the model after every key. Returns the editor's final text.
   template <typename Editor>
-  std::u16string TypeSteps(int32_t kbd_type, const std::string& steps) {
+  std::u16string TypeSteps(KeyboardType kbd_type, const std::string& steps) {
     Editor editor;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
@@ -164,14 +161,14 @@ class Corrections : public ::testing::Test {
   template <typename Editor>
   void UndoInEveryLayout() {
     // JOLA: the aspirate goes and the halanta stacks the next letter.
-    EXPECT_EQ(Hex(TypeSteps<Editor>(kJola, "gah\bk bk. Sis\b\bis")),
+    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Jola, "gah\bk bk. Sis\b\bis")),
               "U+0F42 U+0F90 U+0F0B U+0F56 U+0F40 U+0FB2 U+0F0B U+0F64 U+0F72 U+0F66");
     // ACIP: a restack undone; an undone vowel brings the halanta back.
-    EXPECT_EQ(Hex(TypeSteps<Editor>(kAcip, "rny\ba ka\b\bga\n")),
+    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Acip, "rny\ba ka\b\bga\n")),
               "U+0F62 U+0FA3 U+0F0B U+0F42 U+000A");
     // EWTS: the stacking vowel undone and typed again; past a reset key
     // Backspace erases as always.
-    EXPECT_EQ(Hex(TypeSteps<Editor>(kEwts, "rgya\ba rgyu\ba\nk\b\b")),
+    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Ewts, "rgya\ba rgyu\ba\nk\b\b")),
               "U+0F62 U+0F92 U+0FB1 U+0F0B U+0F62 U+0F92 U+0FB1");
   }
 
@@ -180,7 +177,7 @@ class Corrections : public ::testing::Test {
     const std::string sessions[] = {"bkra shis\nbde legs\n", "ka>k>", "bkra shis|", "k@ha",
                                     "ka k@ha"};
     for (const std::string& steps : sessions) {
-      const std::u16string text = TypeSteps<Editor>(kAcip, steps);
+      const std::u16string text = TypeSteps<Editor>(KeyboardType::Acip, steps);
       EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << Readable(steps) << ": " << Hex(text);
     }
   }
@@ -192,7 +189,7 @@ class Corrections : public ::testing::Test {
   // same keys with Tibetan input off are the control.
   struct ChangedBehind {
     const char* name;
-    int32_t kbd_type;
+    KeyboardType kbd_type;
     std::u16string initial;
     std::string before;
     InjectedKey key;
@@ -203,14 +200,14 @@ class Corrections : public ::testing::Test {
   void KeysAfterAChangeTypeAfresh() {
     constexpr InjectedKey kControlZ{'Z', false, true}, kControlV{'V', false, true};
     const ChangedBehind cases[] = {
-        {"EWTS, Control+Z", kEwts, u"ab", "bkr", kControlZ, "a"},
-        {"EWTS, Control+V", kEwts, u"xy", "k", kControlV, "h"},
-        {"JOLA, Control+Z", kJola, u"ab", "g", kControlZ, "H"},
-        {"ACIP, Control+Home", kAcip, u"", "shis", {VK_HOME, false, true, true}, ""},
-        {"ACIP, Control+End", kAcip, u"", "shis", {VK_END, false, true, true}, ""},
-        {"ACIP, Control+Left", kAcip, u"", "shis", {VK_LEFT, false, true, true}, ""},
-        {"ACIP, Control+C", kAcip, u"", "shis", {'C', false, true}, ""},
-        {"ACIP, Escape", kAcip, u"", "shis", {VK_ESCAPE}, ""},
+        {"EWTS, Control+Z", KeyboardType::Ewts, u"ab", "bkr", kControlZ, "a"},
+        {"EWTS, Control+V", KeyboardType::Ewts, u"xy", "k", kControlV, "h"},
+        {"JOLA, Control+Z", KeyboardType::Jola, u"ab", "g", kControlZ, "H"},
+        {"ACIP, Control+Home", KeyboardType::Acip, u"", "shis", {VK_HOME, false, true, true}, ""},
+        {"ACIP, Control+End", KeyboardType::Acip, u"", "shis", {VK_END, false, true, true}, ""},
+        {"ACIP, Control+Left", KeyboardType::Acip, u"", "shis", {VK_LEFT, false, true, true}, ""},
+        {"ACIP, Control+C", KeyboardType::Acip, u"", "shis", {'C', false, true}, ""},
+        {"ACIP, Escape", KeyboardType::Acip, u"", "shis", {VK_ESCAPE}, ""},
     };
     ASSERT_TRUE(PutTextOnClipboard(u"x"));
     for (const ChangedBehind& c : cases) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/keyboard_types.h"
 #include "tools/typist.h"
 
 // Directory of the running executable, with a trailing backslash.
@@ -240,13 +241,15 @@ struct HookLibrary {
   int32_t (*InstallMsgHook)() = nullptr;
   int32_t (*ReleaseMsgHook)() = nullptr;
   int32_t (*ByPass)() = nullptr;
-  void (*SetKbdType)(int32_t) = nullptr;
+  void (*SetKbdTypeNumber)(int32_t) = nullptr;
   void (*SetActivationKey)(int32_t) = nullptr;
   varnex::Composer* XConvertToACIP = nullptr;
   varnex::Composer* XConvertToJOLA = nullptr;
 
   // False unless the library loads and all seven exports are found.
   bool Load(const std::wstring& path);
+
+  void SetKbdType(varnex::KeyboardType type) const { SetKbdTypeNumber(varnex::StoredNumber(type)); }
 };
 
 // Presses the activation key in the foreground application until the hook

@@ -29,9 +29,6 @@ using namespace varnex;
 namespace {
 
 constexpr DWORD kTimeoutMs = 5000;
-constexpr int32_t kJola = 0;
-constexpr int32_t kAcip = 1;
-constexpr int32_t kEwts = 2;
 
 using CharRecord = RecordingTarget::CharRecord;
 
@@ -110,7 +107,7 @@ class EndToEnd : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_FALSE(LockLightCounted(VK_SCROLL));
-    hook_.SetKbdType(kJola);
+    hook_.SetKbdType(KeyboardType::Jola);
     hook_.SetActivationKey(0);  // this thread has seen no light: bypass 1
     ASSERT_EQ(hook_.ByPass(), 1);
   }
@@ -127,7 +124,7 @@ class EndToEnd : public ::testing::Test {
 
   // Runs the steps in the target with Tibetan input switched on, and the
   // same steps through the editor model; compares text and WM_CHARs.
-  void TypeIntoTarget(int32_t kbd_type, const std::vector<Step>& steps,
+  void TypeIntoTarget(KeyboardType kbd_type, const std::vector<Step>& steps,
                       EditorRule rule = EditorRule::CharErasing) {
     SCOPED_TRACE(NameOf(rule));
     RecordingTarget target;
@@ -223,7 +220,7 @@ class EndToEnd : public ::testing::Test {
   // Types keys into an editor (Notepad or WordPad), waiting after each key
   // for the text the editor model shows; Tibetan input on unless bypass is 1.
   template <typename Editor>
-  void TypeIntoEditor(int32_t kbd_type, const std::string& keys, int32_t bypass) {
+  void TypeIntoEditor(KeyboardType kbd_type, const std::string& keys, int32_t bypass) {
     Editor editor;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
@@ -251,7 +248,7 @@ class EndToEnd : public ::testing::Test {
   // Types keys into WordPad in one go while its thread is stopped, as into an
   // application that is busy: the erasures, the text and the keys still
   // waiting must keep their order.
-  void TypeIntoStoppedWordPad(int32_t kbd_type, const std::string& keys) {
+  void TypeIntoStoppedWordPad(KeyboardType kbd_type, const std::string& keys) {
     WordPad wordpad;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
@@ -298,28 +295,29 @@ UINT EndToEnd::kbd_state_message_ = 0;
 
 TEST_F(EndToEnd, TargetReceivesJolaStacksAspiratesAndLongVowels) {
   Announcements();
-  TypeIntoTarget(kJola, {Keys("bk. Sis bde legs/ sak\"i gah k\"u ee oo dhA\nga")});
+  TypeIntoTarget(KeyboardType::Jola, {Keys("bk. Sis bde legs/ sak\"i gah k\"u ee oo dhA\nga")});
   // The toggles were detected in the target's process; its broadcasts reach
   // this one under the identifier registered here.
   EXPECT_THAT(Announcements(), ::testing::Contains(std::pair<WPARAM, LPARAM>(0, 0)));
 }
 
 TEST_F(EndToEnd, TargetReceivesAcipWithGrowingTokens) {
-  TypeIntoTarget(kAcip,
+  TypeIntoTarget(KeyboardType::Acip,
                  {Keys("b-kra shis b-de leg-s, kha k'a rnying skSH dzh hpha b-sgrub-s\ngha ")});
 }
 
 TEST_F(EndToEnd, TargetReceivesEwtsWithStacksThatWaitForTheirVowel) {
-  TypeIntoTarget(kEwts, {Keys("bsgrubs brlabs g.yag rgya kha tsha k+Sha oM hU~M` ka// ka/ "),
-                         Click(), Keys("ha\nkhyi'i")});
+  TypeIntoTarget(KeyboardType::Ewts,
+                 {Keys("bsgrubs brlabs g.yag rgya kha tsha k+Sha oM hU~M` ka// ka/ "), Click(),
+                  Keys("ha\nkhyi'i")});
 }
 
 TEST_F(EndToEnd, EnterAndLeftClickEmptyTheSyllable) {
-  TypeIntoTarget(kJola, {Keys("ga\nh ga"), Click(), Keys("h")});
+  TypeIntoTarget(KeyboardType::Jola, {Keys("ga\nh ga"), Click(), Keys("h")});
 }
 
 TEST_F(EndToEnd, ControlPassesKeysThroughAndEndsTheSyllable) {
-  TypeIntoTarget(kJola, {Keys("ga"), ControlKey('G'), Keys("h")});
+  TypeIntoTarget(KeyboardType::Jola, {Keys("ga"), ControlKey('G'), Keys("h")});
 }
 
 TEST_F(EndToEnd, ActivationKeyCanBeSwitched) {
@@ -327,8 +325,8 @@ TEST_F(EndToEnd, ActivationKeyCanBeSwitched) {
   // syllable (ga + h is still an aspirate).
   hook_.SetActivationKey(2);
   activation_key_ = VK_CAPITAL;
-  TypeIntoTarget(kJola, {Keys("ga"), LockKey(VK_SCROLL, 0), Keys("h"), LockKey(VK_CAPITAL, 1),
-                         Keys("ka"), LockKey(VK_SCROLL, 1)});
+  TypeIntoTarget(KeyboardType::Jola, {Keys("ga"), LockKey(VK_SCROLL, 0), Keys("h"),
+                                      LockKey(VK_CAPITAL, 1), Keys("ka"), LockKey(VK_SCROLL, 1)});
   EXPECT_FALSE(LockLightCounted(VK_CAPITAL));
   EXPECT_FALSE(LockLightCounted(VK_SCROLL));
   hook_.SetActivationKey(0);
@@ -353,80 +351,80 @@ const std::string kEwtsKeys =
 constexpr const char* kLatinKeys = "bk. Sis bde legs/ gah";
 
 TEST_F(EndToEnd, NotepadShowsJolaText) {
-  TypeIntoEditor<Notepad>(kJola, kJolaKeys, 0);
+  TypeIntoEditor<Notepad>(KeyboardType::Jola, kJolaKeys, 0);
 }
 
 TEST_F(EndToEnd, NotepadShowsAcipText) {
-  TypeIntoEditor<Notepad>(kAcip, kAcipKeys, 0);
+  TypeIntoEditor<Notepad>(KeyboardType::Acip, kAcipKeys, 0);
 }
 
 TEST_F(EndToEnd, NotepadShowsEwtsText) {
-  TypeIntoEditor<Notepad>(kEwts, kEwtsKeys, 0);
+  TypeIntoEditor<Notepad>(KeyboardType::Ewts, kEwtsKeys, 0);
 }
 
 TEST_F(EndToEnd, NotepadShowsLatinLettersWhileTheLightIsOff) {
-  TypeIntoEditor<Notepad>(kJola, kLatinKeys, 1);
+  TypeIntoEditor<Notepad>(KeyboardType::Jola, kLatinKeys, 1);
 }
 
 // A RichEdit control drops WM_CHAR 8 and erases on the Backspace key-down.
 TEST_F(EndToEnd, WordPadShowsJolaText) {
-  TypeIntoEditor<WordPad>(kJola, kJolaKeys, 0);
+  TypeIntoEditor<WordPad>(KeyboardType::Jola, kJolaKeys, 0);
 }
 
 TEST_F(EndToEnd, WordPadShowsAcipText) {
-  TypeIntoEditor<WordPad>(kAcip, kAcipKeys, 0);
+  TypeIntoEditor<WordPad>(KeyboardType::Acip, kAcipKeys, 0);
 }
 
 TEST_F(EndToEnd, WordPadShowsEwtsText) {
-  TypeIntoEditor<WordPad>(kEwts, kEwtsKeys, 0);
+  TypeIntoEditor<WordPad>(KeyboardType::Ewts, kEwtsKeys, 0);
 }
 
 TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
-  TypeIntoEditor<WordPad>(kJola, kLatinKeys, 1);
+  TypeIntoEditor<WordPad>(KeyboardType::Jola, kLatinKeys, 1);
 }
 
 // Editors whose window class the library cannot know, each erasing by the
 // rule of a family of real editors.
 TEST_F(EndToEnd, CharErasingEditorShowsTheProseOfEveryLayout) {
-  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::CharErasing);
-  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::CharErasing);
-  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(KeyboardType::Jola, {Keys(kJolaKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(KeyboardType::Acip, {Keys(kAcipKeys)}, EditorRule::CharErasing);
+  TypeIntoTarget(KeyboardType::Ewts, {Keys(kEwtsKeys)}, EditorRule::CharErasing);
 }
 
 TEST_F(EndToEnd, KeyErasingEditorShowsTheProseOfEveryLayout) {
-  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::KeyErasing);
-  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::KeyErasing);
-  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(KeyboardType::Jola, {Keys(kJolaKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(KeyboardType::Acip, {Keys(kAcipKeys)}, EditorRule::KeyErasing);
+  TypeIntoTarget(KeyboardType::Ewts, {Keys(kEwtsKeys)}, EditorRule::KeyErasing);
 }
 
 // Scintilla inserts a control character when the last key-down was not
 // consumed; while Tibetan is on, the only key-downs it sees besides the
 // hook's Backspace are Shift and the like, which it does not consume.
 TEST_F(EndToEnd, ScintillaRuleEditorShowsTheProseOfEveryLayout) {
-  TypeIntoTarget(kJola, {Keys(kJolaKeys)}, EditorRule::Scintilla);
-  TypeIntoTarget(kAcip, {Keys(kAcipKeys)}, EditorRule::Scintilla);
-  TypeIntoTarget(kEwts, {Keys(kEwtsKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(KeyboardType::Jola, {Keys(kJolaKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(KeyboardType::Acip, {Keys(kAcipKeys)}, EditorRule::Scintilla);
+  TypeIntoTarget(KeyboardType::Ewts, {Keys(kEwtsKeys)}, EditorRule::Scintilla);
 }
 
 TEST_F(EndToEnd, StoppedWordPadGetsKeysTypedMeanwhileInOrder) {
-  TypeIntoStoppedWordPad(kJola, kJolaKeys);
-  TypeIntoStoppedWordPad(kAcip, kAcipKeys);
-  TypeIntoStoppedWordPad(kEwts, kEwtsKeys);
+  TypeIntoStoppedWordPad(KeyboardType::Jola, kJolaKeys);
+  TypeIntoStoppedWordPad(KeyboardType::Acip, kAcipKeys);
+  TypeIntoStoppedWordPad(KeyboardType::Ewts, kEwtsKeys);
 }
 
 // Keys that waited while the application slept are read with the Shift and
 // Control state they were typed with: shifted letters stay shifted and
 // Control shortcuts reach the application.
 TEST_F(EndToEnd, BusyTargetGetsShiftedLettersAndShortcutsAsTyped) {
-  TypeIntoTarget(kJola, {Keys("ga"), BusyRun("hKa\x13Tu\x02gah dhA \"i\x07kh")});
+  TypeIntoTarget(KeyboardType::Jola, {Keys("ga"), BusyRun("hKa\x13Tu\x02gah dhA \"i\x07kh")});
 }
 
 TEST_F(EndToEnd, BusyTargetGetsAcipCapitalsAndShortcutsAsTyped) {
-  TypeIntoTarget(kAcip, {BusyRun("kha TA\x13 shis D-ha\x02 k'i rnying skSH\x07 ")});
+  TypeIntoTarget(KeyboardType::Acip, {BusyRun("kha TA\x13 shis D-ha\x02 k'i rnying skSH\x07 ")});
 }
 
 TEST_F(EndToEnd, KeypadKeysPassAndEndTheSyllable) {
-  TypeIntoTarget(kJola, {Keys("ga"), KeypadKey(VK_DIVIDE), Keys("h/")});
+  TypeIntoTarget(KeyboardType::Jola, {Keys("ga"), KeypadKey(VK_DIVIDE), Keys("h/")});
 }
 
 // The menu-loop flags of the thread of a window.
@@ -447,10 +445,10 @@ TEST_F(EndToEnd, KeysInAMenuRunItsCommandAfterTheSyllableEnded) {
     EXPECT_TRUE(target.Close(kTimeoutMs));
   });
   ASSERT_TRUE(target.Start(kTimeoutMs));
-  hook_.SetKbdType(kEwts);
+  hook_.SetKbdType(KeyboardType::Ewts);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
   ASSERT_TRUE(target.Settle(kTimeoutMs));
-  Typist model(kEwts);
+  Typist model(KeyboardType::Ewts);
   std::vector<CharRecord> expected;
   const auto type = [&](char c) {
     ASSERT_TRUE(PressInModel(model, c, &expected));
@@ -506,7 +504,7 @@ TEST_F(EndToEnd, ADialogClosedWithEscapeLeavesTheTextBeforeItAlone) {
     ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ASSERT_TRUE(
         WaitUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }, kTimeoutMs));
-    hook_.SetKbdType(kEwts);
+    hook_.SetKbdType(KeyboardType::Ewts);
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, bypass, kTimeoutMs));
     const std::u16string typed = bypass == 0 ? u"\u0F56\u0F40\u0FB2" : u"bkra";
     for (char c : std::string("bkra")) PressKey(InjectedFor(c), [] {});
@@ -542,7 +540,7 @@ TEST_F(EndToEnd, SpaceAndMnemonicLettersPressTheButtonsOfADialog) {
   });
   ASSERT_TRUE(notepad.Start(kTimeoutMs));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  hook_.SetKbdType(kEwts);
+  hook_.SetKbdType(KeyboardType::Ewts);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
 
   // Control passes: Ctrl+F is Search > Find.
@@ -601,7 +599,7 @@ TEST_F(EndToEnd, ClickBetweenKeysOfABusyEditorKeepsItsPlace) {
   });
   ASSERT_TRUE(notepad.Start(kTimeoutMs));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
-  hook_.SetKbdType(kEwts);
+  hook_.SetKbdType(KeyboardType::Ewts);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
   DWORD_PTR result = 0;
   SendMessageTimeoutW(notepad.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"XYZ"),
@@ -634,10 +632,10 @@ TEST_F(EndToEnd, KeysPostedIntoABusyTargetAreAllTypedInOrder) {
     EXPECT_TRUE(target.Close(kTimeoutMs));
   });
   ASSERT_TRUE(target.Start(kTimeoutMs));
-  hook_.SetKbdType(kEwts);
+  hook_.SetKbdType(KeyboardType::Ewts);
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
   ASSERT_TRUE(target.Settle(kTimeoutMs));
-  Typist model(kEwts);
+  Typist model(KeyboardType::Ewts);
   std::vector<CharRecord> expected;
   target.Pause(kBusyMs);
   // Posted keys change no key state: the keys need no Shift.
@@ -674,11 +672,12 @@ TEST_F(EndToEnd, KeyboardLayoutLettersForTransliterationsPositionsForJola) {
     ASSERT_EQ(ScanOf('A'), 0x10u);
   }
   struct Case {
-    int32_t kbd_type;
+    KeyboardType kbd_type;
     const char* letters;
   };
-  for (const Case& c : {Case{kEwts, "ya za wa ma g.yag 'dzam/ "},
-                        Case{kAcip, "ya za wa ma g-yag '-dzam, "}, Case{kJola, "yazqwm"}}) {
+  for (const Case& c : {Case{KeyboardType::Ewts, "ya za wa ma g.yag 'dzam/ "},
+                        Case{KeyboardType::Acip, "ya za wa ma g-yag '-dzam, "},
+                        Case{KeyboardType::Jola, "yazqwm"}}) {
     SCOPED_TRACE(c.letters);
     RecordingTarget target;
     AtExit cleanup([&] {
@@ -698,7 +697,7 @@ TEST_F(EndToEnd, KeyboardLayoutLettersForTransliterationsPositionsForJola) {
       const WORD vk = static_cast<WORD>(found & 0xFF);
       const bool shift = ((found >> 8) & 1) != 0;
       KeyStroke stroke;
-      if (c.kbd_type == kJola) {
+      if (c.kbd_type == KeyboardType::Jola) {
         const UINT scan = ScanOf(vk);
         stroke = {UsVirtualKey(scan), scan, shift};
       } else {

@@ -26,8 +26,6 @@ namespace {
 using namespace varnex_fault;
 
 constexpr DWORD kTimeoutMs = 5000;
-constexpr int32_t kJola = 0;
-constexpr int32_t kAcip = 1;
 
 std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
@@ -140,7 +138,7 @@ class FaultTest : public ::testing::Test {
   }
 
   // Tibetan input on while the target has the focus, off again at the end.
-  void SwitchOn(RecordingTarget& target, int32_t kbd_type) {
+  void SwitchOn(RecordingTarget& target, KeyboardType kbd_type) {
     hook_.SetKbdType(kbd_type);
     ASSERT_TRUE(BringToForeground(target.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
@@ -169,8 +167,8 @@ TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
   });
   ASSERT_TRUE(second.Start(kTimeoutMs));
   ASSERT_TRUE(first.Start(kTimeoutMs));
-  SwitchOn(first, kJola);
-  Typist model(kJola);
+  SwitchOn(first, KeyboardType::Jola);
+  Typist model(KeyboardType::Jola);
 
   // A process dies between setting the flag and clearing it.
   PROCESS_INFORMATION peer = StartPeer(L"busy");
@@ -207,8 +205,8 @@ TEST_F(FaultTest, BusyFlagOfAKilledProcessStopsTypingOnlyForTheStaleInterval) {
   EXPECT_EQ(state_->busy, 0);
   SwitchOff(first);
 
-  SwitchOn(second, kJola);
-  Typist second_model(kJola);
+  SwitchOn(second, KeyboardType::Jola);
+  Typist second_model(KeyboardType::Jola);
   TypeAndCompare(second, second_model, "gah bk. ");
   SwitchOff(second);
 }
@@ -225,8 +223,8 @@ TEST_F(FaultTest, InstallerKilledWithoutReleasingLeavesTypingIntactAndANewStartI
   RecordingTarget target;
   AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
   ASSERT_TRUE(target.Start(kTimeoutMs));
-  SwitchOn(target, kJola);
-  Typist model(kJola);
+  SwitchOn(target, KeyboardType::Jola);
+  Typist model(KeyboardType::Jola);
   TypeAndCompare(target, model, "gah ");
 
   // The installer is killed. Windows drops a hook when the thread that set
@@ -266,14 +264,14 @@ TEST_F(FaultTest, BurstOfKeysFasterThanTheTargetDrainsArrivesCompleteAndInOrder)
   RecordingTarget target;
   AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
   ASSERT_TRUE(target.Start(kTimeoutMs));
-  SwitchOn(target, kAcip);
+  SwitchOn(target, KeyboardType::Acip);
   const size_t records_before = target.Log().size();
 
   // The first paragraph of the ACIP prose: no Shift, a few hundred keys.
   const std::string prose = kAcipProse;
   const std::string keys = prose.substr(0, prose.find('\n'));
   ASSERT_GT(keys.size(), 300u);
-  Typist model(kAcip);
+  Typist model(KeyboardType::Acip);
   std::vector<CharRecord> expected;
   ExpectKeys(model, keys, &expected);
 
@@ -329,9 +327,9 @@ TEST_F(FaultTest, HookLeftByAKilledInstallerUnderWineTypesNothingTwice) {
   RecordingTarget target;
   AtExit close([&] { CloseApp(&target.app, kTimeoutMs); });
   ASSERT_TRUE(target.Start(kTimeoutMs));
-  SwitchOn(target, kAcip);
+  SwitchOn(target, KeyboardType::Acip);
   const size_t records_before = target.Log().size();
-  Typist model(kAcip);
+  Typist model(KeyboardType::Acip);
   std::vector<CharRecord> expected;
   ExpectKeys(model, "b-kra shis ", &expected);
   PressKeys(target, "b-kra shis ");
@@ -428,7 +426,7 @@ TEST_F(FaultTest, HostileSharedRecordLeavesTypingAndTheBroadcastAlone) {
     ASSERT_TRUE(target.Start(kTimeoutMs));
     Received(listener, varnex_message);
     Received(listener, hostile_message);
-    SwitchOn(target, kJola);
+    SwitchOn(target, KeyboardType::Jola);
     // Its Scroll Lock press announces Tibetan input (0) with selector 0.
     std::vector<std::pair<WPARAM, LPARAM>> announced;
     const std::pair<WPARAM, LPARAM> tibetan_on{0, 0};
@@ -442,7 +440,7 @@ TEST_F(FaultTest, HostileSharedRecordLeavesTypingAndTheBroadcastAlone) {
         kTimeoutMs))
         << "no \"Varnex\" broadcast of the switch";
     EXPECT_TRUE(Received(listener, hostile_message).empty()) << "the forged name was broadcast";
-    Typist model(kJola);
+    Typist model(KeyboardType::Jola);
     TypeAndCompare(target, model, "gah bk. ");
     SwitchOff(target);
     EXPECT_TRUE(Running(target.app));
@@ -459,9 +457,9 @@ namespace {
 TEST_F(FaultTest, KeysForAWindowWithoutTheFocusAreTypedIntoThatWindow) {
   ASSERT_EQ(hook_.InstallMsgHook(), 1);
   AtExit release([] { hook_.ReleaseMsgHook(); });
-  for (int32_t kbd_type : {kJola, kAcip}) {
+  for (KeyboardType kbd_type : {KeyboardType::Jola, KeyboardType::Acip}) {
     for (TargetFocus focus : {TargetFocus::None, TargetFocus::OtherThread}) {
-      SCOPED_TRACE(std::string(kbd_type == kJola ? "JOLA" : "ACIP") +
+      SCOPED_TRACE(std::string(kbd_type == KeyboardType::Jola ? "JOLA" : "ACIP") +
                    (focus == TargetFocus::None ? ", no focus" : ", focus in another thread"));
       // A fresh target each time: its syllable is empty, as the model's.
       RecordingTarget target;
@@ -471,7 +469,7 @@ TEST_F(FaultTest, KeysForAWindowWithoutTheFocusAreTypedIntoThatWindow) {
       const size_t records_before = target.Log().size();
 
       MoveTargetFocus(target, focus);
-      const std::string keys = kbd_type == kJola ? "gah bk. " : "b-kra shis ";
+      const std::string keys = kbd_type == KeyboardType::Jola ? "gah bk. " : "b-kra shis ";
       Typist model(kbd_type);
       std::vector<CharRecord> expected;
       ExpectKeys(model, keys, &expected);

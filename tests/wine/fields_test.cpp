@@ -22,7 +22,6 @@ using namespace varnex;
 namespace {
 
 constexpr DWORD kTimeoutMs = 5000;
-constexpr int32_t kJola = 0, kAcip = 1, kEwts = 2;
 constexpr int kPlainId = 1, kSuggestingId = 2, kNumericId = 3, kLimitedId = 4, kFilteringId = 5;
 
 class Fields : public ::testing::Test {
@@ -46,7 +45,7 @@ class Fields : public ::testing::Test {
   // Types keys ("\b" Backspace) into field id holding initial, with Tibetan
   // input on (bypass 0) or off, and returns what the field then holds before
   // its selection (an inline suggestion still on offer is not text).
-  std::u16string TypeInto(int id, int32_t kbd_type, const std::u16string& initial,
+  std::u16string TypeInto(int id, KeyboardType kbd_type, const std::u16string& initial,
                           const std::string& keys, int32_t bypass) {
     HWND field = GetDlgItem(app_.window, id);
     EXPECT_NE(field, nullptr);
@@ -97,13 +96,13 @@ std::string Hex(const std::u16string& text) {
 // KA; JOLA g Shift+h is GHA.
 TEST_F(Fields, InlineSuggestionsChangeNothingThatIsTyped) {
   const struct {
-    int32_t kbd_type;
+    KeyboardType kbd_type;
     const char* keys;
     std::u16string text;
   } cases[] = {
-      {kEwts, "kha", u"\u0F41"},
-      {kEwts, "ku\ba", u"\u0F40"},
-      {kJola, "gH", u"\u0F43"},
+      {KeyboardType::Ewts, "kha", u"\u0F41"},
+      {KeyboardType::Ewts, "ku\ba", u"\u0F40"},
+      {KeyboardType::Jola, "gH", u"\u0F43"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -119,14 +118,14 @@ TEST_F(Fields, AFieldThatRefusedUnitsKeepsWhatItTook) {
   const struct {
     const char* name;
     int id;
-    int32_t kbd_type;
+    KeyboardType kbd_type;
     std::u16string initial;
     const char* keys;
     std::u16string tibetan, english;
   } cases[] = {
-      {"numeric", kNumericId, kEwts, u"12", "kha", u"12", u"12"},
-      {"limited", kLimitedId, kEwts, u"", "bsgrub", u"\u0F56\u0F66\u0F42", u"bsg"},
-      {"filtering", kFilteringId, kAcip, u"", "ka", u"\u0F40\u0F68", u"ka"},
+      {"numeric", kNumericId, KeyboardType::Ewts, u"12", "kha", u"12", u"12"},
+      {"limited", kLimitedId, KeyboardType::Ewts, u"", "bsgrub", u"\u0F56\u0F66\u0F42", u"bsg"},
+      {"filtering", kFilteringId, KeyboardType::Acip, u"", "ka", u"\u0F40\u0F68", u"ka"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

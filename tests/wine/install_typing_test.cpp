@@ -19,7 +19,6 @@ using namespace varnex;
 namespace {
 
 constexpr DWORD kTimeoutMs = 5000;
-constexpr int32_t kJola = 0;
 
 std::wstring InstallDir() {
   wchar_t dir[MAX_PATH];
@@ -93,7 +92,7 @@ TEST(InstalledKeyboard, TypesTibetanIntoNotepad) {
   }
 
   const std::string keys = "bk. Sis bde legs/";
-  Typist model(kJola);
+  Typist model(KeyboardType::Jola);
   for (char c : keys) ASSERT_TRUE(notepad.Type(c, model, kTimeoutMs)) << c;
   // བཀྲ་ཤིས་བདེ་ལེགས།
   const std::u16string expected =

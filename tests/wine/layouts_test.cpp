@@ -17,9 +17,6 @@ using namespace varnex;
 namespace {
 
 constexpr DWORD kTimeoutMs = 5000;
-constexpr int32_t kJola = 0;
-constexpr int32_t kAcip = 1;
-constexpr int32_t kTcrc = 3;
 
 // Stacks under the halanta (two of them replacing the halanta with a
 // backspace), the subjoined keys that keep it, RA with its halanta, a tsheg
@@ -43,7 +40,7 @@ class Layouts : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_FALSE(LockLightCounted(VK_SCROLL));
-    hook_.SetKbdType(kJola);
+    hook_.SetKbdType(KeyboardType::Jola);
     set_tibetan_digits_(0);
     hook_.SetActivationKey(0);  // this thread has seen no light: bypass 1
     ASSERT_EQ(hook_.ByPass(), 1);
@@ -51,7 +48,7 @@ class Layouts : public ::testing::Test {
   void TearDown() override { set_tibetan_digits_(0); }
 
   template <typename Editor>
-  void TypeIntoEditor(int32_t kbd_type, int32_t tibetan_digits, const std::string& keys) {
+  void TypeIntoEditor(KeyboardType kbd_type, int32_t tibetan_digits, const std::string& keys) {
     Editor editor;
     AtExit cleanup([&] {
       EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 1, kTimeoutMs));
@@ -85,21 +82,21 @@ SuiteHook Layouts::suite_hook_;
 void (*Layouts::set_tibetan_digits_)(int32_t) = nullptr;
 
 TEST_F(Layouts, NotepadShowsTcrcText) {
-  TypeIntoEditor<Notepad>(kTcrc, 0, kTcrcKeys);
+  TypeIntoEditor<Notepad>(KeyboardType::Tcrc, 0, kTcrcKeys);
 }
 
 TEST_F(Layouts, WordPadShowsTcrcText) {
-  TypeIntoEditor<WordPad>(kTcrc, 0, kTcrcKeys);
+  TypeIntoEditor<WordPad>(KeyboardType::Tcrc, 0, kTcrcKeys);
 }
 
 TEST_F(Layouts, NotepadShowsTibetanDigitsInJolaAndAcip) {
-  TypeIntoEditor<Notepad>(kJola, 1, kJolaDigitKeys);
-  TypeIntoEditor<Notepad>(kAcip, 1, kAcipDigitKeys);
+  TypeIntoEditor<Notepad>(KeyboardType::Jola, 1, kJolaDigitKeys);
+  TypeIntoEditor<Notepad>(KeyboardType::Acip, 1, kAcipDigitKeys);
 }
 
 TEST_F(Layouts, WordPadShowsTibetanDigitsInJolaAndAcip) {
-  TypeIntoEditor<WordPad>(kJola, 1, kJolaDigitKeys);
-  TypeIntoEditor<WordPad>(kAcip, 1, kAcipDigitKeys);
+  TypeIntoEditor<WordPad>(KeyboardType::Jola, 1, kJolaDigitKeys);
+  TypeIntoEditor<WordPad>(KeyboardType::Acip, 1, kAcipDigitKeys);
 }
 
 }  // namespace

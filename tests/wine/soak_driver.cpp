@@ -56,28 +56,23 @@ using namespace varnex;
 
 namespace {
 
-// The keyboard types the soak cycles through: the value, the Setup menu's
-// command that chooses it, the name in the title and the prose typed with
-// it. A new keyboard type is one more row.
+// The keyboard types the soak cycles through and the prose typed with each.
 struct Layout {
-  int32_t kbd_type;
-  WORD command;
-  const char* name;
+  const KeyboardTypeRow& type;
   const char* prose;
 };
 constexpr Layout kLayouts[] = {
-    {0, IDM_LAYOUT_JOLA, "JOLA", kJolaProse},
-    {1, IDM_LAYOUT_ACIP, "ACIP", kAcipProse},
-    {2, IDM_LAYOUT_EWTS, "EWTS", kEwtsProse},
-    {3, IDM_LAYOUT_TCRC, "TCRC", kTcrcProse},
+    {RowOf(KeyboardType::Jola), kJolaProse},
+    {RowOf(KeyboardType::Acip), kAcipProse},
+    {RowOf(KeyboardType::Ewts), kEwtsProse},
+    {RowOf(KeyboardType::Tcrc), kTcrcProse},
 };
 constexpr size_t kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
+static_assert(kLayoutCount == kKeyboardTypeCount, "every keyboard type is soaked");
 
 const char* LayoutName(int32_t kbd_type) {
-  for (const Layout& layout : kLayouts) {
-    if (layout.kbd_type == kbd_type) return layout.name;
-  }
-  return "?";
+  const KeyboardTypeRow* type = StoredKeyboardType(kbd_type);
+  return type != nullptr ? type->name : "?";
 }
 
 // Typed while Tibetan input is off.
@@ -612,7 +607,7 @@ std::vector<SoakKey> Soak::NextProse(size_t count) {
     const char c = layout.prose[prose_at_[layout_]];
     prose_at_[layout_] = (prose_at_[layout_] + 1) % length;
     const std::optional<KeyStroke> stroke = KeyForStreamCharacter(c);
-    if (stroke) keys.push_back({*stroke, c, layout.kbd_type, bypass_});
+    if (stroke) keys.push_back({*stroke, c, layout.type.stored, bypass_});
   }
   return keys;
 }
@@ -624,7 +619,7 @@ std::vector<SoakKey> Soak::NextLatin(size_t count) {
     const char c = kLatin[latin_at_];
     latin_at_ = (latin_at_ + 1) % length;
     const std::optional<KeyStroke> stroke = KeyForCharacter(static_cast<unsigned char>(c));
-    if (stroke) keys.push_back({*stroke, c, kLayouts[layout_].kbd_type, bypass_});
+    if (stroke) keys.push_back({*stroke, c, kLayouts[layout_].type.stored, bypass_});
   }
   return keys;
 }
@@ -829,7 +824,7 @@ bool Soak::Checkpoint() {
   // A visit ends with Enter, which passes untranslated and empties the
   // syllable: every window is at a syllable boundary at its checkpoint.
   if (focused_ != nullptr) {
-    const SoakKey enter{*KeyForCharacter(U'\n'), '\n', kLayouts[layout_].kbd_type, bypass_};
+    const SoakKey enter{*KeyForCharacter(U'\n'), '\n', kLayouts[layout_].type.stored, bypass_};
     if (!TypeRun(*focused_, {enter}, false)) return false;
   }
   if (!Settle()) return false;
@@ -866,7 +861,7 @@ bool Soak::SwitchMode(int32_t bypass) {
   // The focused application's syllable met the switch: switched off, it
   // ends without its pending mark.
   if (focused_ != nullptr && model_) {
-    const SoakKey press{{VK_SCROLL, 70, false}, '\0', kLayouts[layout_].kbd_type, bypass_, true};
+    const SoakKey press{{VK_SCROLL, 70, false}, '\0', kLayouts[layout_].type.stored, bypass_, true};
     PressInto(*model_, press);
     focused_->history.push_back(press);
     focused_->expected = model_->host().text;
@@ -889,16 +884,17 @@ bool Soak::ChooseLayout(size_t index) {
   layout_ = index;
   DWORD_PTR result = 0;
   // As the menu does it; sent, so that both libraries have it on return.
-  if (!SendMessageTimeoutW(keyboard_, WM_COMMAND, kLayouts[index].command, 0, SMTO_ABORTIFHUNG,
-                           kTimeoutMs, &result)) {
+  if (!SendMessageTimeoutW(keyboard_, WM_COMMAND, kLayouts[index].type.menu_command, 0,
+                           SMTO_ABORTIFHUNG, kTimeoutMs, &result)) {
     std::printf("soak: the manager did not answer the layout command\n");
     return false;
   }
   ++layout_switches_;
-  Note(std::string("layout ") + kLayouts[index].name);
+  Note(std::string("layout ") + kLayouts[index].type.name);
   if (bypass_ == 0) {
-    const std::string name = kLayouts[index].name;
-    const std::wstring wanted = L"Tibetan - " + std::wstring(name.begin(), name.end());
+    const std::string name = kLayouts[index].type.name;
+    const std::u16string title = kLayouts[index].type.title;
+    const std::wstring wanted = L"Tibetan - " + std::wstring(title.begin(), title.end());
     if (!WaitUntil([&] { return TitleOf(keyboard_).find(wanted) != std::wstring::npos; },
                    kTimeoutMs)) {
       std::printf("soak: the title did not show %s: %ls\n", name.c_str(),
@@ -963,7 +959,7 @@ bool Soak::PressShortcut(App& app, const SoakKey& key) {
 // syllable ended before it.
 bool Soak::Paste(App& app) {
   if (!Settle()) return false;
-  const SoakKey paste{{'V', 47, false}, 'V', kLayouts[layout_].kbd_type, bypass_, false, true,
+  const SoakKey paste{{'V', 47, false}, 'V', kLayouts[layout_].type.stored, bypass_, false, true,
                       kPastedText};
   if (!PressShortcut(app, paste) || !WaitForModel(app)) return false;
   ++pastes_;
@@ -975,7 +971,7 @@ bool Soak::Paste(App& app) {
 // closed with Escape: the text is left as it was.
 bool Soak::OpenAndCloseFind(App& app) {
   if (!Settle()) return false;
-  const int32_t kbd_type = kLayouts[layout_].kbd_type;
+  const int32_t kbd_type = kLayouts[layout_].type.stored;
   HWND dialog = nullptr;
   for (int press = 0; press < 3 && dialog == nullptr; ++press) {
     PressShortcut(app, {{'F', 33, false}, 'F', kbd_type, bypass_, false, true});
@@ -1033,7 +1029,7 @@ bool Soak::KillHelper() {
   if (!WaitUntil(
           [&] {
             return ReadHookState32(&state) && state.hook &&
-                   state.kbd_type == kLayouts[layout_].kbd_type && state.bypass == bypass_;
+                   state.kbd_type == kLayouts[layout_].type.stored && state.bypass == bypass_;
           },
           kTimeoutMs)) {
     std::printf("soak: the new helper has not got the settings\n");
@@ -1065,7 +1061,7 @@ PhaseResult Soak::Run() {
   const long warmup = options_.Warmup();
   std::printf("soak: %ld keys, %s programs, warm-up %ld keys; layouts:", options_.keys,
               options_.helper32 ? "32-bit (through the helper)" : "64-bit", warmup);
-  for (const Layout& layout : kLayouts) std::printf(" %s", layout.name);
+  for (const Layout& layout : kLayouts) std::printf(" %s", layout.type.name);
   std::printf("\n");
   std::fflush(stdout);
 
