@@ -161,9 +161,12 @@ struct TokenIndex {
   uint64_t preceding[kMaxFollowers][2] = {};  // a bit for each character that c follows
   uint32_t followers = 0;
 
+  // Keys are ASCII (KeyToAscii): the masks only keep the indexes in bounds.
   constexpr bool MayFollow(unsigned char before, unsigned char c) const {
-    if (before >= 128 || c >= 128 || follower[c] == 0) return false;
-    return ((preceding[follower[c] - 1][before / 64] >> (before % 64)) & 1) != 0;
+    const uint8_t set = follower[c & 127];
+    if (set == 0) return false;
+    before &= 127;
+    return ((preceding[set - 1][before / 64] >> (before % 64)) & 1) != 0;
   }
 };
 
@@ -201,8 +204,9 @@ static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASC
 static_assert(kTokenIndex.followers < kMaxFollowers,
               "room for every character after a key's first");
 
+// Keys are ASCII (KeyToAscii): the mask only keeps the index in bounds.
 constexpr uint8_t SingleKeyRow(unsigned char key) {
-  return key < 128 ? kTokenIndex.single[key] : kNoRow;
+  return kTokenIndex.single[key & 127];
 }
 
 constexpr int RowOf(const char* key) {
@@ -760,9 +764,52 @@ uint8_t TokenStarts[kMaxOpenKeys];
 uint32_t TokenCount;
 Segment Segments[kMaxOpenKeys];
 uint32_t SegmentCount;
-uint16_t Rendered[kMaxRenderedUnits];
+// Eight units more than the conversion holds: TypeRendered copies eight
+// units from wherever it starts.
+uint16_t Rendered[kMaxRenderedUnits + kMaxOutputUnits];
 uint32_t RenderedCount;
 uint32_t ShownCount;  // Rendered[0 .. ShownCount) is on screen
+
+// Keys that the syllable rules do not read. "[" starts text that passes as
+// typed up to "]" (Latin); "\" followed by "u" and four hex digits or "U"
+// and eight types that code point (CodePoint, after Backslash), and followed
+// by any other key types that key as it is. What an unfinished escape shows
+// ("\u0F") is on screen and at the end of the context; so is the last
+// character typed as Latin, by which a syllable that ended since (the
+// context emptied, say) is noticed: the escape then ends with it.
+enum class EwtsEscape : uint8_t { None, Latin, Backslash, CodePoint };
+constexpr uint32_t kMaxEscapeDigits = 8;
+constexpr uint32_t kMaxEscapeShownUnits = 2 + kMaxEscapeDigits - 1;  // "\U" and seven digits
+// One object, a whole number of words long: the undo's copies take it in
+// a few moves.
+struct alignas(8) EscapeState {
+  EwtsEscape mode;
+  uint8_t digits;       // hex digits typed after "\u" or "\U"
+  uint8_t max_digits;   // 4 or 8
+  uint8_t shown_count;  // of shown
+  uint32_t value;       // the digits' value so far
+  uint16_t shown[kMaxEscapeShownUnits];
+};
+static_assert(sizeof(EscapeState) % 8 == 0);
+EscapeState Escape;
+
+[[gnu::always_inline]] inline bool IsEscapeKey(char ch) {
+  return ch == '[' || ch == '\\';
+}
+
+// The keys that the usual path does not take, by ASCII code: no key (0) and
+// the keys that open an escape. One load tells them apart.
+struct UnusualKeys {
+  uint8_t unusual[128] = {};
+};
+constexpr UnusualKeys MakeUnusualKeys() {
+  UnusualKeys keys;
+  keys.unusual[0] = 1;
+  keys.unusual[static_cast<unsigned char>('[')] = 1;
+  keys.unusual[static_cast<unsigned char>('\\')] = 1;
+  return keys;
+}
+constexpr UnusualKeys kUnusualKeys = MakeUnusualKeys();
 
 void ForgetOpenKeys() {
   OpenKeyCount = 0;
@@ -791,6 +838,142 @@ bool ContextIsShown(const uint16_t* context) {
   for (uint32_t i = 0; i < ShownCount; ++i) {
     if (context[i] != Rendered[i]) return false;
   }
+  return true;
+}
+
+// The escapes: keys that start one, or any key while one is open.
+
+void EndEscape() {
+  Escape.mode = EwtsEscape::None;
+  Escape.shown_count = 0;
+}
+
+bool ContextEndsWithEscapeShown(const uint16_t* context, uint32_t length) {
+  if (Escape.shown_count > length) return false;
+  const uint16_t* tail = context + (length - Escape.shown_count);
+  for (uint32_t i = 0; i < Escape.shown_count; ++i) {
+    if (tail[i] != Escape.shown[i]) return false;
+  }
+  return true;
+}
+
+// Types units after erasing *count units at the end of the context; they
+// are settled, as every unit an escape types.
+void TypeEscapeUnits(const uint16_t* units, uint32_t unit_count, uint16_t* context, uint32_t length,
+                     uint16_t* output, uint32_t* count) {
+  for (uint32_t i = 0; i < unit_count; ++i) output[i] = units[i];
+  output[unit_count] = 0;
+  TruncateEnd(context, length, *count);
+  AppendToContextAt(context, length - *count, output);
+}
+
+// Shows one more unit of an unfinished escape.
+void ShowEscapeUnit(uint16_t unit, uint16_t* context, uint32_t length, uint16_t* output,
+                    uint32_t* count) {
+  if (Escape.shown_count < kMaxEscapeShownUnits) Escape.shown[Escape.shown_count++] = unit;
+  TypeEscapeUnits(&unit, 1, context, length, output, count);
+}
+
+// A character typed as it is, also the last one of the Latin text.
+void TypeLiteral(char ch, uint16_t* context, uint32_t length, uint16_t* output, uint32_t* count) {
+  const auto unit = static_cast<uint16_t>(static_cast<unsigned char>(ch));
+  Escape.shown[0] = unit;
+  Escape.shown_count = 1;
+  TypeEscapeUnits(&unit, 1, context, length, output, count);
+}
+
+// The value of a hex digit, or -1.
+int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// The UTF-16 units of a code point: 0 of them for a value that is no
+// character (zero, a surrogate, beyond U+10FFFF).
+uint32_t CodePointUnits(uint32_t value, uint16_t* units) {
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
+  if (value < 0x10000) {
+    units[0] = static_cast<uint16_t>(value);
+    return 1;
+  }
+  units[0] = static_cast<uint16_t>(0xD800 + ((value - 0x10000) >> 10));
+  units[1] = static_cast<uint16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+  return 2;
+}
+
+// A hex digit after "\u" or "\U": shown in capitals, and the last one
+// replaces the escape shown by its code point. One that is no character
+// leaves the escape as it is shown.
+void TypeHexDigit(int digit, uint16_t* context, uint32_t length, uint16_t* output,
+                  uint32_t* count) {
+  Escape.value = Escape.value * 16 + static_cast<uint32_t>(digit);
+  const bool last = ++Escape.digits == Escape.max_digits;
+  uint16_t units[2];
+  const uint32_t unit_count = last ? CodePointUnits(Escape.value, units) : 0;
+  if (unit_count > 0) {
+    *count = Escape.shown_count;
+    TypeEscapeUnits(units, unit_count, context, length, output, count);
+  } else {
+    ShowEscapeUnit(static_cast<uint16_t>(digit < 10 ? '0' + digit : 'A' + digit - 10), context,
+                   length, output, count);
+  }
+  if (last) EndEscape();
+}
+
+// A key while an escape is open, or one that opens an escape. Returns false,
+// having typed nothing, for a key that the syllable rules take: one after a
+// "\u" that is no hex digit, which ends the escape as it is shown, and any key
+// that opens none. Out of line: it keeps the usual key's path short.
+[[gnu::noinline]] bool TypeEscapeKey(char ch, uint16_t* context, uint16_t* output,
+                                     uint32_t* count) {
+  *count = 0;
+  output[0] = 0;
+  const uint32_t length = TextLength(context);
+  if (Escape.mode != EwtsEscape::None && !ContextEndsWithEscapeShown(context, length)) EndEscape();
+  switch (Escape.mode) {
+    case EwtsEscape::Latin:
+      if (ch == ']') {
+        EndEscape();
+      } else {
+        TypeLiteral(ch, context, length, output, count);
+      }
+      return true;
+    case EwtsEscape::Backslash:
+      if (ch == 'u' || ch == 'U') {
+        Escape.mode = EwtsEscape::CodePoint;
+        Escape.digits = 0;
+        Escape.max_digits = ch == 'u' ? 4 : 8;
+        Escape.value = 0;
+        ShowEscapeUnit(static_cast<uint16_t>(ch), context, length, output, count);
+      } else {  // the backslash goes, and the key is typed as it is
+        *count = 1;
+        TypeLiteral(ch, context, length, output, count);
+        EndEscape();
+      }
+      return true;
+    case EwtsEscape::CodePoint: {
+      const int digit = HexDigitValue(ch);
+      if (digit < 0) {
+        EndEscape();
+        break;
+      }
+      TypeHexDigit(digit, context, length, output, count);
+      return true;
+    }
+    case EwtsEscape::None:
+      break;
+  }
+  if (!IsEscapeKey(ch)) return false;
+  // What the open keys show is settled: the escape reads none of it.
+  ForgetOpenKeys();
+  if (ch == '[') {
+    Escape.mode = EwtsEscape::Latin;
+    return true;
+  }
+  Escape.mode = EwtsEscape::Backslash;
+  ShowEscapeUnit('\\', context, length, output, count);
   return true;
 }
 
@@ -917,7 +1100,7 @@ void DropSettled(uint32_t cut) {
   *count = ShownCount - same;
   ShownCount = same + typed;
   const uint32_t kept = length - *count;
-  if (kept + kMaxOutputUnits <= kContextMaxText && same + kMaxOutputUnits <= kMaxRenderedUnits) {
+  if (kept + kMaxOutputUnits <= kContextMaxText) {
     // The usual case: eight units at once, a few wide moves instead of a loop;
     // the terminators end them where the typed units do.
     uint16_t units[kMaxOutputUnits];
@@ -1175,16 +1358,17 @@ uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, 
 
 void ResetEwtsState() {
   ForgetOpenKeys();
+  EndEscape();
 }
 
 #define EWTS_STATE                                                                           \
   OpenKeys, OpenKeyCount, Tokens, TokenStarts, TokenCount, Segments, SegmentCount, Rendered, \
-      RenderedCount, ShownCount
+      RenderedCount, ShownCount, Escape
 static_assert(kEwtsStateBytes >=
               StateObjectBytes<decltype(OpenKeys), decltype(OpenKeyCount), decltype(Tokens),
                                decltype(TokenStarts), decltype(TokenCount), decltype(Segments),
                                decltype(SegmentCount), decltype(Rendered), decltype(RenderedCount),
-                               decltype(ShownCount)>());
+                               decltype(ShownCount), decltype(Escape)>());
 
 void SaveEwtsState(uint8_t* to) {
   SaveStateObjects(to, EWTS_STATE);
@@ -1195,13 +1379,22 @@ void RestoreEwtsState(const uint8_t* from) {
 }
 #undef EWTS_STATE
 
+uint32_t EwtsProvisionalUnits(const uint16_t* context) {
+  if (Escape.mode != EwtsEscape::Backslash) return 0;
+  return ContextEndsWithEscapeShown(context, TextLength(context)) ? 1 : 0;
+}
+
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count) {
   const char ch = KeyToAscii(shift, scan);
-  if (ch == 0) {  // no key of the US layout: nothing to type (TypeRendered writes both below)
-    *count = 0;
-    output[0] = 0;
-    return;
+  if ((kUnusualKeys.unusual[static_cast<unsigned char>(ch) & 127] |
+       static_cast<uint8_t>(Escape.mode)) != 0) {
+    if (ch == 0) {  // no key of the US layout: nothing to type (TypeRendered writes both below)
+      *count = 0;
+      output[0] = 0;
+      return;
+    }
+    if (TypeEscapeKey(ch, context, output, count)) return;
   }
   const uint32_t length = MeasureContext(context);
   AddOpenKey(ch);

@@ -14,6 +14,9 @@
 #   scripts/compare-traces.sh COMMIT
 #   VARNEX_TRACE_KEYS   random keys per layout and mix (default 100000)
 #   VARNEX_TRACE_SEED   first seed (default 1)
+#   VARNEX_TRACE_WITHOUT  characters left out of the random keys, to show
+#                       that only keys containing them differ after a change
+#                       of what they type (say '[]\')
 #
 # The base build is kept in build/trace-base/HASH, so later runs against the
 # same commit only rebuild the current tree. Exits 1 on the first difference,
@@ -46,11 +49,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Inputs: the prose streams as the benchmarks type them, and the random keys.
-python3 - "$work" "$keys" "$seed" <<'EOF'
+python3 - "$work" "$keys" "$seed" "${VARNEX_TRACE_WITHOUT:-}" <<'EOF'
 import random, re, sys
 from pathlib import Path
 
-work, keys, seed = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+work, keys, seed, without = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 header = Path("bench/typing_streams.h").read_text()
 for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip"),
                    ("kEwtsProse", "prose-ewts"), ("kTcrcProse", "prose-tcrc")):
@@ -62,9 +65,9 @@ for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip"),
     # The TCRC stream's tabs (Shift+Space) have no key in varnex-type: a space.
     (work / file).write_text(text.encode().decode("unicode_escape").replace("\t", " "))
 
-printable = [chr(c) for c in range(0x20, 0x7F)] + ["\n"]
+printable = [chr(c) for c in range(0x20, 0x7F) if chr(c) not in without] + ["\n"]
 # ACIP's token letters, the signs with rules of their own and a few others.
-weighted = list("kgcjtdnpbmwzyrlshaiueovSTDNIHM'\"-\\+/ ") * 3 + printable
+weighted = [c for c in "kgcjtdnpbmwzyrlshaiueovSTDNIHM'\"-\\+/ " if c not in without] * 3 + printable
 
 def uniform(rng):
     return "".join(rng.choice(printable) for _ in range(keys))
