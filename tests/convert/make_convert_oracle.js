@@ -13,7 +13,9 @@
 //              EWTS (test/wkang.txt) and in Unicode (test/kang.txt);
 //   standard   both columns of the EWTS cases jsewts tests itself with
 //              (test/test.txt);
-//   case       the cases of cases.js.
+//   case       the cases of cases.js;
+//   random     texts of random pieces of EWTS or of Tibetan (a fixed seed),
+//              but for those where a departure of exceptions.tsv comes in.
 // Where exceptions.tsv says jsewts is wrong, EXPECTED is the listed output
 // instead (SOURCE "exception"), and jsewts must still give something else.
 //
@@ -97,6 +99,45 @@ for (const line of readLines(path.join(jsewtsDir, 'test', 'test.txt'))) {
   add('standard', 'tibetan', unicode);
 }
 for (const {from, text} of require(path.resolve(process.argv[4]))) add('case', from, text);
+
+// Random texts: pieces of EWTS (letters, stacks, marks, punctuation,
+// brackets, escapes, white space, characters that are no EWTS) and of
+// Tibetan (letters, subjoined letters, vowels, marks, punctuation, spaces,
+// text that is not Tibetan), 1 to 20 of them, each text once.
+let seed = 28;
+function random(n) {  // mulberry32
+  seed = (seed + 0x6D2B79F5) | 0;
+  let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+  t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+  return Math.floor((((t ^ (t >>> 14)) >>> 0) / 4294967296) * n);
+}
+const ewtsPieces = [
+  'k', 'g', 'ng', 'r', 'l', 's', 'y', 'w', 'd', 'b', 'm', "'", 'h', 'ts', 'tsh', 'dz', 'p', 'n',
+  'a', 'i', 'u', 'e', 'o', 'A', 'I', 'U', '-i', 'ai', 'M', 'H', '~M`', '~M', 'X', '~X', '?', '^',
+  '&', '+', '.', ' ', '  ', '/', '//', '_', '(', ')', '1', '0', '*', '!', '[', ']', '\\', '\\[',
+  '\\]', '\\\\', '\\u0f40', '\\U00000f40', '\\u12', '\u2019', 'B', 'G', 'q', '-', '`', '~',
+  'S', 'Sh', 'D', 'R', 'W', 'f', 'v', 'dz+h', '-d+h', '\n', '\r\n', '\r', '\t', '\ufeff',
+  '\u200b', '\u00e9', '\u0f40'];
+const tibetanPieces = [...'ཀཁགངཅཆཇཉཏཐདནཔཕབམཙཚཛཝཞཟའཡརལཤསཧཨཪཊཎཥ', 'ཀྵ', 'ཌྷ',
+  ...'ྐྒྔྟྡྣྤྦྨྱྲླྭྷྸྵྺྻྼཱིེོཻཽྀུཾཿ྄༹༷༵ྂྃ྅་།༎༔༄༅༼༽༠༩ༀ༾ཷཹཱཱཱཱྀིུཫཬ྆',
+  ' ', '  ', 'a', '[', ']', '(', ')', '\n', '\r\n', '\r', '\t', '\ufeff', '\u200b', '\u00e9',
+  '\u{1f600}'];
+// What jsewts's lenient reading does before it converts.
+const lenient = (text) => text.replace(/[\u02bc\u02b9\u2018\u2019\u02be]/g, "'")
+                              .replace(/ ([(0-9])/g, '_$1').replace(/([_)/]) /g, '$1_')
+                              .replace(/[GCBLPZ]/g, (c) => c.toLowerCase());
+const departs = (text) => (text.includes('[') && lenient(text) !== text) ||
+                          /\\u[0-9a-z]{0,3}[A-F]/.test(lenient(text));
+for (const [from, pieces] of [['ewts', ewtsPieces], ['tibetan', tibetanPieces]]) {
+  const seen = new Set();
+  while (seen.size < 20000) {
+    let text = '';
+    for (let count = 1 + random(20); count > 0; --count) text += pieces[random(pieces.length)];
+    if (seen.has(text) || (from === 'ewts' && departs(text))) continue;
+    seen.add(text);
+    add('random', from, text);
+  }
+}
 for (const {from, input, used} of exceptions.values()) {
   if (!used) add('case', from, input);
 }

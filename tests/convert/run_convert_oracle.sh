@@ -2,8 +2,9 @@
 # The conversion oracle test: both directions against jsewts on the word
 # forms of Debian's Tibetan Hunspell dictionary, on each line of the running
 # text jsewts ships (the start of the Derge Kangyur's Vinaya, in EWTS and in
-# Unicode), on jsewts's own EWTS cases and on cases.js; then the whole
-# running text through varnex-convert against jsewts on the whole file.
+# Unicode), on jsewts's own EWTS cases, on cases.js and on random texts;
+# then the whole running text through varnex-convert against jsewts on the
+# whole file.
 #   run_convert_oracle.sh NODE NODE_MODULES DICTIONARY CHECKER VARNEX-CONVERT WORK_DIR
 set -euo pipefail
 node=$1 modules=$2 dictionary=$3 checker=$4 tool=$5 work=$6
