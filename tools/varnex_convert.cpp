@@ -4,18 +4,24 @@
 //
 //   varnex-convert --from ewts --to tibetan [FILE...]
 //   varnex-convert --from tibetan --to ewts [FILE...]
+//   varnex-convert --keys jola|tcrc|acip|ewts [--tibetan-digits] [FILE...]
 //   varnex-convert --help | --version
 //
-// Input and output are UTF-8. A character that cannot be converted, and
-// input that is no UTF-8, is named on standard error with its line and
-// column; the rest is still converted, and the exit status is 2.
+// --keys prints the keys that type the (Tibetan) text in that keyboard type,
+// in the key notation of varnex-type. Input and output are UTF-8. A
+// character that cannot be converted or typed, and input that is no UTF-8, is
+// named on standard error with its line and column; the rest is still
+// converted, and the exit status is 2.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -25,7 +31,11 @@
 
 #include "engine/convert_output.h"
 #include "engine/ewts_to_tibetan.h"
+#include "engine/keyboard_types.h"
+#include "engine/keytable.h"
+#include "engine/text_keys.h"
 #include "engine/tibetan_to_ewts.h"
+#include "tools/key_notation.h"
 #include "varnex_version.h"
 
 using namespace varnex;
@@ -41,6 +51,7 @@ constexpr uint64_t kMaxProblemMessages = 1000;
 void PrintUsage(std::ostream& out) {
   out << "usage: varnex-convert --from ewts --to tibetan [FILE...]\n"
          "       varnex-convert --from tibetan --to ewts [FILE...]\n"
+         "       varnex-convert --keys jola|tcrc|acip|ewts [--tibetan-digits] [FILE...]\n"
          "       varnex-convert --help | --version\n"
          "Converts the FILEs (or standard input; \"-\" is standard input too) and\n"
          "writes the result to standard output, UTF-8 in and out.\n"
@@ -49,11 +60,17 @@ void PrintUsage(std::ostream& out) {
          "                            \\uXXXX and \\UXXXXXXXX give that character\n"
          "  --from tibetan --to ewts  Tibetan Unicode to EWTS, as jsewts writes it;\n"
          "                            other text goes into [...]\n"
+         "  --keys LAYOUT             the keys that type the text in that keyboard\n"
+         "                            type, as varnex-type reads them: a printable\n"
+         "                            character for its key, a newline for Enter,\n"
+         "                            {Shift+space} and the like for other keys, {{\n"
+         "                            and }} for the braces\n"
+         "  --tibetan-digits          with --keys: the Tibetan digits setting is on\n"
          "  --help                    this text\n"
          "  --version                 the version of varnex-convert\n"
-         "A character that cannot be converted, and input that is no UTF-8, is named\n"
-         "on standard error with its line and column; the rest is still converted\n"
-         "and the exit status is 2.\n";
+         "A character that cannot be converted or typed, and input that is no UTF-8,\n"
+         "is named on standard error with its line and column; the rest is still\n"
+         "converted and the exit status is 2.\n";
 }
 
 int Usage() {
@@ -160,12 +177,7 @@ class ToolOutput final : public ConvertOutput {
            "cannot convert " + Describe(problem.code_point) + ": " + Explain(problem.kind));
       return;
     }
-    std::string bytes = "?";
-    if (!invalid_bytes_.empty()) {
-      bytes = invalid_bytes_.front();
-      invalid_bytes_.pop_front();
-    }
-    Name(problem.position, "invalid UTF-8 (" + bytes + "); U+FFFD written");
+    Name(problem.position, "invalid UTF-8 (" + TakeInvalidBytes() + "); U+FFFD written");
   }
 
   // Bytes that are no UTF-8, in the order the converter will report them.
@@ -179,6 +191,34 @@ class ToolOutput final : public ConvertOutput {
     invalid_bytes_.push_back(shown);
   }
 
+  void WriteBytes(std::string_view text) {
+    if (used_ + text.size() > bytes_.size()) Flush();
+    if (text.size() > bytes_.size()) {
+      if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) write_failed_ = true;
+      return;
+    }
+    std::memcpy(bytes_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+    if (used_ >= kFlushBytes) Flush();
+  }
+
+  // The bytes of the next invalid UTF-8 the decoder found.
+  std::string TakeInvalidBytes() {
+    std::string bytes = "?";
+    if (!invalid_bytes_.empty()) {
+      bytes = invalid_bytes_.front();
+      invalid_bytes_.pop_front();
+    }
+    return bytes;
+  }
+
+  void Name(TextPosition at, const std::string& what) {
+    if (++problems_ > kMaxProblemMessages) return;
+    std::fprintf(stderr, "varnex-convert: %s%sline %llu, column %llu: %s\n", source_.c_str(),
+                 source_.empty() ? "" : ": ", static_cast<unsigned long long>(at.line),
+                 static_cast<unsigned long long>(at.column), what.c_str());
+  }
+
   void Flush() {
     if (used_ > 0 && std::fwrite(bytes_.data(), 1, used_, out_) != used_) write_failed_ = true;
     used_ = 0;
@@ -188,13 +228,6 @@ class ToolOutput final : public ConvertOutput {
 
  private:
   static constexpr size_t kFlushBytes = 1 << 16;
-
-  void Name(TextPosition at, const std::string& what) {
-    if (++problems_ > kMaxProblemMessages) return;
-    std::fprintf(stderr, "varnex-convert: %s%sline %llu, column %llu: %s\n", source_.c_str(),
-                 source_.empty() ? "" : ": ", static_cast<unsigned long long>(at.line),
-                 static_cast<unsigned long long>(at.column), what.c_str());
-  }
 
   std::FILE* out_;
   std::vector<char> bytes_;
@@ -314,6 +347,127 @@ class Utf8Decoder {
   unsigned char low_ = 0x80, high_ = 0xBF;
 };
 
+// The notation of each key that a TextKeys hands out, by its scan code and
+// Shift: the character it types, or its name in braces.
+class KeyNotations {
+ public:
+  KeyNotations() {
+    for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
+      for (int shift = 0; shift <= 1; ++shift) notations_[scan][shift] = Notation(scan, shift != 0);
+    }
+    enter_ = FormatKey(*KeyStepForCharacter(U'\n'));
+  }
+
+  std::string_view Of(const TextKey& key) const {
+    if (key.scan_code == kTextKeyEnterScanCode) return enter_;
+    if (key.scan_code >= kKeyTableRows) return {};
+    return notations_[key.scan_code][key.shift ? 1 : 0];
+  }
+
+ private:
+  static std::string Notation(uint32_t scan, bool shift) {
+    const char c = KeyToAscii(shift ? 1 : 0, scan);
+    if (c != 0) {
+      const std::optional<KeyStep> step = KeyStepForCharacter(static_cast<unsigned char>(c));
+      if (step && step->scan_code == scan && step->shift == shift) return FormatKey(*step);
+    }
+    // A key that types no character, or types with Shift what it types
+    // without it (Shift+space): by its name.
+    for (const char* name : {"{space}", "{Tab}", "{Esc}", "{BS}"}) {
+      const ParsedKeys parsed = ParseKeys(name);
+      if (parsed.steps.size() == 1 && parsed.steps[0].scan_code == scan) {
+        KeyStep step = parsed.steps[0];
+        step.shift = shift;
+        return FormatKey(step);
+      }
+    }
+    return {};
+  }
+
+  std::string notations_[kKeyTableRows][2];
+  std::string enter_;
+};
+
+bool Before(TextPosition a, TextPosition b) {
+  return a.line < b.line || (a.line == b.line && a.column < b.column);
+}
+
+// Where the keys go: their notation on standard output; the characters no
+// key types, named on standard error.
+class KeysOutput final : public TextKeySink {
+ public:
+  KeysOutput(ToolOutput& output, const KeyNotations& notations, std::string layout)
+      : output_(output), notations_(notations), layout_(std::move(layout)) {}
+
+  void Key(const TextKey& key) override { output_.WriteBytes(notations_.Of(key)); }
+
+  void Untypeable(char32_t code_point, uint64_t line, uint64_t column) override {
+    const TextPosition at{line, column};
+    // U+FFFD that stands for invalid UTF-8 has been named as such already.
+    while (!invalid_.empty() && Before(invalid_.front(), at)) invalid_.pop_front();
+    if (code_point == kReplacementCharacter && !invalid_.empty() && invalid_.front().line == line &&
+        invalid_.front().column == column) {
+      invalid_.pop_front();
+      return;
+    }
+    output_.Name(at, "no key of the " + layout_ + " layout types " + Describe(code_point) +
+                         " here; left out");
+  }
+
+  // Bytes that are no UTF-8 at at: named now. U+FFFD stands for them in the
+  // text, which a keyboard type may type (EWTS, as an escape) or name as
+  // having no key.
+  void InvalidAt(TextPosition at) {
+    output_.Name(at, "invalid UTF-8 (" + output_.TakeInvalidBytes() + "); read as U+FFFD");
+    if (invalid_.size() == kMaxInvalidHeld) invalid_.pop_front();
+    invalid_.push_back(at);
+  }
+
+ private:
+  ToolOutput& output_;
+  const KeyNotations& notations_;
+  std::string layout_;
+  // The last places of invalid UTF-8: those that TextKeys has not reported
+  // yet are in the piece it holds.
+  static constexpr size_t kMaxInvalidHeld = 1024;
+  std::deque<TextPosition> invalid_;
+};
+
+// The keys of one input (already open), through keys to their output.
+bool KeysOfStream(std::FILE* in, TextKeys& keys, KeysOutput& sink, ToolOutput& output) {
+  static constexpr size_t kChunk = 1 << 16;
+  std::vector<unsigned char> bytes(kChunk);
+  std::vector<char32_t> code_points(kChunk + 4);
+  Utf8Decoder decoder(output);
+  TextPosition at;
+  auto put = [&](size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      char32_t c = code_points[i];
+      if (c == kInvalidInput) {
+        sink.InvalidAt(at);
+        c = kReplacementCharacter;
+      }
+      keys.Put(c);
+      if (c == U'\n') {
+        ++at.line;
+        at.column = 1;
+      } else {
+        ++at.column;
+      }
+    }
+  };
+  for (;;) {
+    const size_t read = std::fread(bytes.data(), 1, kChunk, in);
+    if (read > 0) put(decoder.Decode(bytes.data(), read, code_points.data()));
+    if (read < kChunk) break;
+  }
+  const bool read_failed = std::ferror(in) != 0;
+  put(decoder.Finish(code_points.data()));
+  keys.Finish();
+  output.Flush();
+  return !read_failed;
+}
+
 enum class Direction { EwtsToTibetan, TibetanToEwts };
 
 // Converts one input (already open) to standard output.
@@ -346,7 +500,8 @@ bool Convert(Direction direction, std::FILE* in, ToolOutput& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string from, to;
+  std::string from, to, keys_layout;
+  bool tibetan_digits = false;
   std::vector<std::string> files;
   bool options_done = false;
 
@@ -373,6 +528,10 @@ int main(int argc, char** argv) {
       if (!value_of(&i, arg, "from", &from)) return Usage();
     } else if (!options_done && is_option(arg, "to")) {
       if (!value_of(&i, arg, "to", &to)) return Usage();
+    } else if (!options_done && is_option(arg, "keys")) {
+      if (!value_of(&i, arg, "keys", &keys_layout)) return Usage();
+    } else if (!options_done && arg == "--tibetan-digits") {
+      tibetan_digits = true;
     } else if (!options_done && (arg == "--help" || arg == "-h")) {
       return Answer(PrintUsage);
     } else if (!options_done && arg == "--version") {
@@ -385,15 +544,29 @@ int main(int argc, char** argv) {
     }
   }
 
-  Direction direction;
-  if (from == "ewts" && to == "tibetan") {
+  const KeyboardTypeRow* keyboard = nullptr;
+  Direction direction = Direction::EwtsToTibetan;
+  if (!keys_layout.empty()) {
+    keyboard = KeyboardTypeNamed(keys_layout.c_str());
+    if (keyboard == nullptr) {
+      std::cerr << "varnex-convert: unknown layout \"" << keys_layout << "\"\n";
+      return Usage();
+    }
+    if (!from.empty() || !to.empty()) {
+      std::cerr << "varnex-convert: --keys takes the text as it is: no --from or --to\n";
+      return Usage();
+    }
+  } else if (tibetan_digits) {
+    std::cerr << "varnex-convert: --tibetan-digits goes with --keys\n";
+    return Usage();
+  } else if (from == "ewts" && to == "tibetan") {
     direction = Direction::EwtsToTibetan;
   } else if (from == "tibetan" && to == "ewts") {
     direction = Direction::TibetanToEwts;
   } else {
     if (from.empty() || to.empty()) {
-      std::cerr << "varnex-convert: say what to convert: --from ewts --to tibetan, or --from "
-                   "tibetan --to ewts\n";
+      std::cerr << "varnex-convert: say what to do: --from ewts --to tibetan, --from tibetan "
+                   "--to ewts, or --keys LAYOUT\n";
     } else {
       std::cerr << "varnex-convert: cannot convert from \"" << from << "\" to \"" << to << "\"\n";
     }
@@ -407,6 +580,16 @@ int main(int argc, char** argv) {
 #endif
   if (files.empty()) files.push_back("-");
   ToolOutput output(stdout);
+  std::optional<KeyNotations> notations;
+  std::optional<KeysOutput> keys_output;
+  std::optional<TextKeys> keys;
+  if (keyboard != nullptr) {
+    std::string layout = keyboard->name;
+    for (char& c : layout) c = static_cast<char>(c - 'a' + 'A');
+    notations.emplace();
+    keys_output.emplace(output, *notations, layout);
+    keys.emplace(keyboard->stored, tibetan_digits, *keys_output);
+  }
   bool io_failed = false;
   for (const std::string& file : files) {
     const bool standard_input = file == "-";
@@ -418,7 +601,9 @@ int main(int argc, char** argv) {
       continue;
     }
     output.set_source(files.size() > 1 || !standard_input ? file : "");
-    if (!Convert(direction, in, output)) {
+    const bool read =
+        keys ? KeysOfStream(in, *keys, *keys_output, output) : Convert(direction, in, output);
+    if (!read) {
       std::fprintf(stderr, "varnex-convert: error reading %s\n",
                    standard_input ? "standard input" : file.c_str());
       io_failed = true;

@@ -25,11 +25,18 @@ check() {  # name expected actual
 # messages on standard error (printf format, one per line, without the
 # "varnex-convert: " in front).
 case_of() {  # name from input output status messages
-  local name=$1 to=tibetan
+  local to=tibetan
   [ "$2" == tibetan ] && to=ewts
+  run_case "$1" "--from $2 --to $to" "${@:3}"
+}
+
+# The same with the options as one word list, e.g. "--keys jola".
+run_case() {  # name options input output status messages
+  local name=$1
   # shellcheck disable=SC2059
   printf "$3" >"$work/in"
-  "$tool" --from "$2" --to "$to" <"$work/in" >"$work/out" 2>"$work/err"
+  # shellcheck disable=SC2086
+  "$tool" $2 <"$work/in" >"$work/out" 2>"$work/err"
   local status=$?
   # shellcheck disable=SC2059
   check "$name: output" "$(printf "$4"; echo .)" "$(cat "$work/out"; echo .)"
@@ -90,6 +97,21 @@ case_of "invalid UTF-8 in Tibetan" tibetan 'ཀ\xffཁ\xe0' 'ka[\xef\xbf\xbd]kha
   'line 1, column 2: invalid UTF-8 (0xFF); U+FFFD written\nline 1, column 4: invalid UTF-8 (0xE0); U+FFFD written'
 case_of "text that is not Tibetan is no problem" tibetan 'ཀ abc [x]\r\nཁ' 'ka[ abc \\[x\\]]\r\nkha' 0 ''
 
+# --keys: the keys that type the text, in varnex-type's notation (Shift with
+# the space bar in braces, the braces doubled), and the characters no key
+# types there.
+run_case "keys: jola" "--keys jola" 'བཀྲ་ཤིས་བདེ་ལེགས།\n' 'bk. Sis bde legs/\n' 0 ''
+run_case "keys: ewts, braces and Latin" "--keys ewts" 'བཀྲ་ཤིས། {ཀ}' 'bkra shis/ [{{]k[}}]' 0 ''
+run_case "keys: tcrc, a space after a shad" "--keys tcrc" 'ཀ། ཁ' 'k/{Shift+space}K' 0 ''
+run_case "keys: acip" "--keys acip" 'བཀྲ་ཤིས།' 'bakr shis,' 0 ''
+run_case "keys: a digit with no key" "--keys jola" '༡༢ ཀ' 'Fk' 2 \
+  'line 1, column 1: no key of the JOLA layout types "༡" (U+0F21) here; left out\nline 1, column 2: no key of the JOLA layout types "༢" (U+0F22) here; left out'
+run_case "keys: --tibetan-digits" "--keys jola --tibetan-digits" '༡༢ ཀ' '12Fk' 0 ''
+run_case "keys: invalid UTF-8, EWTS types U+FFFD" "--keys ewts" 'ཀ\xffཁ' 'k\\uFFFDkh' 2 \
+  'line 1, column 2: invalid UTF-8 (0xFF); read as U+FFFD'
+run_case "keys: invalid UTF-8, named once" "--keys jola" 'ཀ\xffཁ' 'kK' 2 \
+  'line 1, column 2: invalid UTF-8 (0xFF); read as U+FFFD'
+
 # A character split between two reads of the input (65,536 bytes each).
 { head -c 65535 /dev/zero | tr '\0' 'a'; printf 'ཀ'; } >"$work/long"
 out=$("$tool" --from tibetan --to ewts "$work/long" | tail -c 8); status=$?
@@ -118,7 +140,8 @@ check "many problems: the count" "varnex-convert: 1500 characters in all could n
   "$(tail -n 1 "$work/err")"
 
 # Command line.
-for args in "" "--from ewts" "--from ewts --to acip" "--to ewts --from ewts" "--bogus"; do
+for args in "" "--from ewts" "--from ewts --to acip" "--to ewts --from ewts" "--bogus" \
+  "--keys qwerty" "--keys jola --from tibetan" "--tibetan-digits --from ewts --to tibetan"; do
   # shellcheck disable=SC2086
   "$tool" $args </dev/null >/dev/null 2>"$work/err"; status=$?
   check "\"$args\": status" "2" "$status"
