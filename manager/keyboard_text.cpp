@@ -98,6 +98,33 @@ ChartKey KeyOnChart(const ChartLetters* letters, bool follows_letters, uint32_t 
   return {false, varnex::LetterScanCode(entry), varnex::LetterShift(entry) ? 1 : 0, 0};
 }
 
+// Keys of a keyboard type that type no Tibetan of their own but begin or end
+// another kind of input: the chart says what they do, and they are not
+// composed (that would leave the composer in that input for the keys after).
+struct InputMarkLabel {
+  varnex::KeyboardType type;
+  char english;
+  const char16_t* label;
+};
+constexpr InputMarkLabel kInputMarkLabels[] = {
+    {varnex::KeyboardType::Ewts, '[', u"[\u2026"},  // Latin text as typed until ]
+    {varnex::KeyboardType::Ewts, ']', u"\u2026]"},
+    {varnex::KeyboardType::Ewts, '\\', u"\\u\u2026"},  // \u and four hex digits
+};
+
+const char16_t* InputMarkLabelOf(varnex::KeyboardType type, char english) {
+  for (const InputMarkLabel& mark : kInputMarkLabels) {
+    if (mark.type == type && mark.english == english) return mark.label;
+  }
+  return nullptr;
+}
+
+void SetLabel(uint16_t (&label)[kLabelUnits], const char16_t* text) {
+  size_t length = 0;
+  for (; text[length] != 0 && length + 1 < kLabelUnits; ++length) label[length] = text[length];
+  label[length] = 0;
+}
+
 void SetSingleUnit(uint16_t (&label)[kLabelUnits], uint16_t unit) {
   label[0] = unit;
   label[1] = 0;
@@ -133,6 +160,13 @@ void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelS
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
     const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
     const ChartKey key = KeyOnChart(letters, follows_letters, scan, shift);
+    if (const char16_t* mark =
+            key.passes ? nullptr
+                       : InputMarkLabelOf(type->type, sources.english(key.shift, key.scan))) {
+      SetLabel(label, mark);
+      sink(sink_context, button, label);
+      continue;
+    }
     uint16_t output[varnex::kOutputBufferUnits] = {};
     uint32_t count = 0;
     label[0] = 0;  // the composer sees a fresh, empty syllable

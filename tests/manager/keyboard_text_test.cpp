@@ -274,8 +274,8 @@ constexpr EwtsCaptions kEwtsCaptions[] = {
     {1133, u"\u0F68\u0F7C", u"O"},                   // o O
     {1134, u"\u0F54", u"P"},                         // p P
     // "[" starts Latin text, which the "]" labelled next ends.
-    {1135, u" ", u"{"},                  // [ {
-    {1136, u" ", u"}"},                  // ] }
+    {1135, u"[\u2026", u"{"},            // [ {: Latin text until ]
+    {1136, u"\u2026]", u"}"},            // ] }
     {1139, u"\u0F68", u"\u0F68\u0F71"},  // a A
     {1140, u"\u0F66", u"S"},             // s S
     {1141, u"\u0F51", u"\u0F4C"},        // d D
@@ -288,7 +288,7 @@ constexpr EwtsCaptions kEwtsCaptions[] = {
     {1148, u"\u0F0F", u"\u0F14"},        // ; :
     {1149, u"\u0F60", u"\""},            // ' "
     {1150, u"`", u"~"},                  // ` ~
-    {1152, u"\\", u"\u0F11"},            // \ |
+    {1152, u"\\u\u2026", u"\u0F11"},     // \ |: \u and four hex digits
     {1153, u"\u0F5F", u"Z"},             // z Z
     {1154, u"x", u"X"},                  // x X
     {1155, u"\u0F45", u"C"},             // c C

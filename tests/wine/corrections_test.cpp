@@ -24,29 +24,26 @@ namespace {
 constexpr DWORD kTimeoutMs = 5000;
 constexpr char16_t kHalanta = 0x0F84;
 
-// Steps of a session besides the characters that keys type ("\b" is
-// Backspace, "\n" Enter): the Right arrow, the activation key and a left
-// click in the middle of the edit control (below the one line of text, so
-// that the caret stays at its end). One click per editor: in these editors under
-// Wine a second click at the same place selected a word, even with more than
-// the double-click time between the two.
-constexpr char kRightArrow = '>';
-constexpr char kActivationKey = '|';
-constexpr char kClick = '@';
+// A session's steps are written in the key notation (tools/key_notation.h):
+// characters, {BS}, a newline for Enter, {Right}, {ScrollLock} (the
+// activation key) and {Click}, a left click in the middle of the edit control
+// (below the one line of text, so that the caret stays at its end). One
+// click per editor: in these editors under Wine a second click at the same
+// place selected a word, even with more than the double-click time between
+// the two.
+constexpr uint32_t kVkRight = 0x27, kVkScrollLock = 0x91;
 
 std::string Hex(const std::u16string& text) {
   return FormatCodePoints(text);
 }
 
-// Steps as a failure message shows them: a key named in the traces by more
-// than its character in braces, as varnex-type reads Backspace ({BS}).
-std::string Readable(const std::string& steps) {
-  std::string shown;
-  for (char step : steps) {
-    const std::string label = KeyLabel(static_cast<unsigned char>(step));
-    shown += label.size() > 1 ? "{" + label + "}" : label;
-  }
-  return shown;
+// The character the editor model types for a step, or 0 for a step that
+// is no character (an arrow, the activation key, a click).
+char CharacterOf(const KeyStep& step) {
+  if (step.kind != KeyStep::Kind::Press) return 0;
+  if (step.character != 0) return static_cast<char>(step.character);
+  if (step.virtual_key == 8) return '\b';
+  return 0;
 }
 
 // The recording target keeping its text by one of its editor rules, typed
@@ -87,8 +84,10 @@ struct ModelledEditor : RecordingTarget {
     const std::vector<CharRecord> records = Log();
     const std::vector<CharRecord> last(records.end() - std::min(records.size(), expected.size()),
                                        records.end());
-    EXPECT_EQ(records.size(), wanted) << "key " << (c == '\b' ? '#' : c);
-    EXPECT_EQ(Describe(last), Describe(expected)) << "key " << (c == '\b' ? '#' : c);
+    EXPECT_EQ(records.size(), wanted)
+        << "key " << FormatKey(*KeyStepForCharacter(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Describe(last), Describe(expected))
+        << "key " << FormatKey(*KeyStepForCharacter(static_cast<unsigned char>(c)));
     return true;
   }
 };
@@ -111,14 +110,15 @@ class Corrections : public ::testing::Test {
   // Presses a key that no character names, in the model and in the editor,
   // and waits for the editor to show the model's text.
   template <typename Editor>
-  void PressSpecial(const Editor& editor, Typist& model, char step) {
-    if (step == kRightArrow) {
-      model.Press({VK_RIGHT, ScanOf(VK_RIGHT), false}, "Right");
+  void PressSpecial(const Editor& editor, Typist& model, const KeyStep& step) {
+    if (step.virtual_key == kVkRight) {
+      model.PressStep(step);
       PressKey({VK_RIGHT, false, false, true}, [] {});
-    } else if (step == kClick) {
-      model.host().Handle({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false});
+    } else if (step.kind == KeyStep::Kind::Click) {
+      model.PressStep(step);
       ClickInWindow(editor.edit);
     } else {
+      ASSERT_EQ(step.virtual_key, kVkScrollLock) << FormatKey(step);
       model.PressActivationKey();
       PressLockKey(VK_SCROLL);
       ASSERT_TRUE(
@@ -142,14 +142,16 @@ class Corrections : public ::testing::Test {
     EXPECT_TRUE(SwitchTibetanInput(VK_SCROLL, hook_.ByPass, 0, kTimeoutMs));
 
     Typist model(kbd_type);
-    for (char step : steps) {
-      if (step == kRightArrow || step == kActivationKey || step == kClick) {
-        PressSpecial(editor, model, step);
+    const ParsedKeys keys = ParseKeys(steps);
+    EXPECT_FALSE(keys.error_at) << steps << ": " << keys.error;
+    for (const KeyStep& step : keys.steps) {
+      if (const char c = CharacterOf(step)) {
+        EXPECT_TRUE(editor.Type(c, model, kTimeoutMs)) << FormatKey(step);
       } else {
-        EXPECT_TRUE(editor.Type(step, model, kTimeoutMs)) << Readable(std::string(1, step));
+        PressSpecial(editor, model, step);
       }
       EXPECT_EQ(Hex(editor.Text()), Hex(model.host().text))
-          << "after step " << Readable(std::string(1, step)) << " of " << Readable(steps);
+          << "after step " << FormatKey(step) << " of " << steps;
     }
     PingWindow(editor.edit);
     Sleep(50);
@@ -161,24 +163,24 @@ class Corrections : public ::testing::Test {
   template <typename Editor>
   void UndoInEveryLayout() {
     // JOLA: the aspirate goes and the halanta stacks the next letter.
-    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Jola, "gah\bk bk. Sis\b\bis")),
+    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Jola, "gah{BS}k bk. Sis{BS}{BS}is")),
               "U+0F42 U+0F90 U+0F0B U+0F56 U+0F40 U+0FB2 U+0F0B U+0F64 U+0F72 U+0F66");
     // ACIP: a restack undone; an undone vowel brings the halanta back.
-    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Acip, "rny\ba ka\b\bga\n")),
+    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Acip, "rny{BS}a ka{BS}{BS}ga\n")),
               "U+0F62 U+0FA3 U+0F0B U+0F42 U+000A");
     // EWTS: the stacking vowel undone and typed again; past a reset key
     // Backspace erases as always.
-    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Ewts, "rgya\ba rgyu\ba\nk\b\b")),
+    EXPECT_EQ(Hex(TypeSteps<Editor>(KeyboardType::Ewts, "rgya{BS}a rgyu{BS}a\nk{BS}{BS}")),
               "U+0F62 U+0F92 U+0FB1 U+0F0B U+0F62 U+0F92 U+0FB1");
   }
 
   template <typename Editor>
   void NoStrayHalanta() {
-    const std::string sessions[] = {"bkra shis\nbde legs\n", "ka>k>", "bkra shis|", "k@ha",
-                                    "ka k@ha"};
+    const std::string sessions[] = {"bkra shis\nbde legs\n", "ka{Right}k{Right}",
+                                    "bkra shis{ScrollLock}", "k{Click}ha", "ka k{Click}ha"};
     for (const std::string& steps : sessions) {
       const std::u16string text = TypeSteps<Editor>(KeyboardType::Acip, steps);
-      EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << Readable(steps) << ": " << Hex(text);
+      EXPECT_EQ(text.find(kHalanta), std::u16string::npos) << steps << ": " << Hex(text);
     }
   }
 

@@ -350,37 +350,35 @@ const std::string kEwtsKeys =
     ProseKeys(kEwtsProse) + " bkra shis k+Sha bsgrubs\nrgya mtsho 'phrin las ";
 constexpr const char* kLatinKeys = "bk. Sis bde legs/ gah";
 
-TEST_F(EndToEnd, NotepadShowsJolaText) {
-  TypeIntoEditor<Notepad>(KeyboardType::Jola, kJolaKeys, 0);
-}
-
-TEST_F(EndToEnd, NotepadShowsAcipText) {
-  TypeIntoEditor<Notepad>(KeyboardType::Acip, kAcipKeys, 0);
-}
-
-TEST_F(EndToEnd, NotepadShowsEwtsText) {
-  TypeIntoEditor<Notepad>(KeyboardType::Ewts, kEwtsKeys, 0);
-}
-
-TEST_F(EndToEnd, NotepadShowsLatinLettersWhileTheLightIsOff) {
-  TypeIntoEditor<Notepad>(KeyboardType::Jola, kLatinKeys, 1);
-}
-
-// A RichEdit control drops WM_CHAR 8 and erases on the Backspace key-down.
-TEST_F(EndToEnd, WordPadShowsJolaText) {
-  TypeIntoEditor<WordPad>(KeyboardType::Jola, kJolaKeys, 0);
-}
-
-TEST_F(EndToEnd, WordPadShowsAcipText) {
-  TypeIntoEditor<WordPad>(KeyboardType::Acip, kAcipKeys, 0);
-}
-
-TEST_F(EndToEnd, WordPadShowsEwtsText) {
-  TypeIntoEditor<WordPad>(KeyboardType::Ewts, kEwtsKeys, 0);
-}
-
-TEST_F(EndToEnd, WordPadShowsLatinLettersWhileTheLightIsOff) {
-  TypeIntoEditor<WordPad>(KeyboardType::Jola, kLatinKeys, 1);
+// Every layout, and Latin letters while the light is off, in notepad's Edit
+// control and in WordPad's RichEdit, which drops WM_CHAR 8 and erases on the
+// Backspace key-down.
+TEST_F(EndToEnd, NotepadAndWordPadShowEveryLayoutAndLatinWhileTheLightIsOff) {
+  enum class Editor { Notepad, WordPad };
+  const struct {
+    Editor editor;
+    KeyboardType kbd_type;
+    const std::string keys;
+    int32_t bypass;
+  } cases[] = {
+      {Editor::Notepad, KeyboardType::Jola, kJolaKeys, 0},
+      {Editor::Notepad, KeyboardType::Acip, kAcipKeys, 0},
+      {Editor::Notepad, KeyboardType::Ewts, kEwtsKeys, 0},
+      {Editor::Notepad, KeyboardType::Jola, kLatinKeys, 1},
+      {Editor::WordPad, KeyboardType::Jola, kJolaKeys, 0},
+      {Editor::WordPad, KeyboardType::Acip, kAcipKeys, 0},
+      {Editor::WordPad, KeyboardType::Ewts, kEwtsKeys, 0},
+      {Editor::WordPad, KeyboardType::Jola, kLatinKeys, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.editor == Editor::Notepad ? "notepad, " : "WordPad, ") +
+                 RowOf(c.kbd_type).name + (c.bypass != 0 ? ", light off" : ""));
+    if (c.editor == Editor::Notepad) {
+      TypeIntoEditor<Notepad>(c.kbd_type, c.keys, c.bypass);
+    } else {
+      TypeIntoEditor<WordPad>(c.kbd_type, c.keys, c.bypass);
+    }
+  }
 }
 
 // Editors whose window class the library cannot know, each erasing by the
