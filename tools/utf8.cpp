@@ -1,5 +1,7 @@
 #include "tools/utf8.h"
 
+#include <cstdio>
+
 namespace varnex {
 
 std::optional<size_t> DecodeUtf8(std::string_view bytes, std::u32string* out) {
@@ -40,8 +42,6 @@ std::optional<size_t> DecodeUtf8(std::string_view bytes, std::u32string* out) {
   return std::nullopt;
 }
 
-namespace {
-
 void AppendUtf8(char32_t c, std::string* out) {
   if (c < 0x80) {
     out->push_back(static_cast<char>(c));
@@ -60,7 +60,14 @@ void AppendUtf8(char32_t c, std::string* out) {
   }
 }
 
-}  // namespace
+std::string DescribeCharacter(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFEFF || c == 0x200B) return code;
+  std::string shown = "\"";
+  AppendUtf8(c, &shown);
+  return shown + "\" (" + code + ")";
+}
 
 std::string EncodeUtf8(std::u16string_view text) {
   // The composers produce only BMP characters; a lone surrogate is written as

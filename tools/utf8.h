@@ -14,5 +14,10 @@ namespace varnex {
 std::optional<size_t> DecodeUtf8(std::string_view bytes, std::u32string* out);
 std::string EncodeUtf8(std::u16string_view text);
 std::string EncodeUtf8(std::u32string_view text);
+void AppendUtf8(char32_t c, std::string* out);
+
+// A character as messages name it: "x" (U+0078), or the code point alone for
+// one that does not show (controls, a byte order mark, a zero-width space).
+std::string DescribeCharacter(char32_t c);
 
 }  // namespace varnex

@@ -36,6 +36,7 @@
 #include "engine/text_keys.h"
 #include "engine/tibetan_to_ewts.h"
 #include "tools/key_notation.h"
+#include "tools/utf8.h"
 #include "varnex_version.h"
 
 using namespace varnex;
@@ -86,34 +87,6 @@ int Answer(void (*print)(std::ostream&)) {
 
 void PrintVersion(std::ostream& out) {
   out << "varnex-convert " << VARNEX_VERSION << "\n";
-}
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// "x" (U+0078), or the code point alone for a character that does not show.
-std::string Describe(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFEFF || c == 0x200B) return code;
-  std::string shown = "\"";
-  AppendUtf8(c, &shown);
-  return shown + "\" (" + code + ")";
 }
 
 const char* Explain(ConvertProblemKind kind) {
@@ -173,8 +146,8 @@ class ToolOutput final : public ConvertOutput {
 
   void Report(const ConvertProblem& problem) override {
     if (problem.kind != ConvertProblemKind::InvalidInput) {
-      Name(problem.position,
-           "cannot convert " + Describe(problem.code_point) + ": " + Explain(problem.kind));
+      Name(problem.position, "cannot convert " + DescribeCharacter(problem.code_point) + ": " +
+                                 Explain(problem.kind));
       return;
     }
     Name(problem.position, "invalid UTF-8 (" + TakeInvalidBytes() + "); U+FFFD written");
@@ -410,7 +383,7 @@ class KeysOutput final : public TextKeySink {
       invalid_.pop_front();
       return;
     }
-    output_.Name(at, "no key of the " + layout_ + " layout types " + Describe(code_point) +
+    output_.Name(at, "no key of the " + layout_ + " layout types " + DescribeCharacter(code_point) +
                          " here; left out");
   }
 

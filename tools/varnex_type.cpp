@@ -58,14 +58,6 @@ void PrintVersion(std::ostream& out) {
 }
 
 // "{BS}" becomes the Backspace character, which KeyForCharacter presses as
-// the Backspace key; any other brace is a key of its own.
-std::string Describe(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return code;
-  return "\"" + EncodeUtf8(std::u32string(1, c)) + "\" (" + code + ")";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +122,7 @@ int main(int argc, char** argv) {
     DecodeUtf8(text.substr(0, *keys.error_at), &before);
     const char32_t bad = characters[before.size()];
     if (bad > 0x7F || KeyStepForCharacter(bad) == std::nullopt) {
-      std::cerr << "varnex-type: no key types " << Describe(bad) << " at character "
+      std::cerr << "varnex-type: no key types " << DescribeCharacter(bad) << " at character "
                 << (before.size() + 1) << "\n";
     } else {
       std::cerr << "varnex-type: at character " << (before.size() + 1) << ": " << keys.error
