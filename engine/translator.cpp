@@ -422,10 +422,10 @@ namespace {
 [[gnu::noinline]] KeyAction TranslateKeyUp(const KeyEvent& event,
                                            const TranslatorSettings& settings) {
   if (NoTextReasons(event) != 0 || settings.bypass != 0) return PassAction();
-  const ComposerKey key = event.letter_scan_code == KeyEvent::kSameKey
-                              ? ComposerKey{event.scan_code, event.shift_down}
-                              : ComposerKeyOf(event, settings);
-  if (!IsTranslatableKey(key)) return PassAction();
+  const bool translated = event.letter_scan_code == KeyEvent::kSameKey
+                              ? HasEnglish(event.shift_down, event.scan_code)
+                              : IsTranslatableKey(ComposerKeyOf(event, settings));
+  if (!translated) return PassAction();
   KeyAction action;
   action.verdict = HookVerdict::EndChain;
   action.message = KeyAction::Message::NullKeyUp;
