@@ -263,8 +263,9 @@ int main(int argc, char** argv) {
     const char* prose;
     std::vector<KeyStroke> keys;
   };
-  Layout layouts[] = {
-      {"jola", 0, kJolaProse, {}}, {"acip", 1, kAcipProse, {}}, {"ewts", 2, kEwtsProse, {}}};
+  Layout layouts[] = {{"jola", StoredNumber(KeyboardType::Jola), kJolaProse, {}},
+                      {"acip", StoredNumber(KeyboardType::Acip), kAcipProse, {}},
+                      {"ewts", StoredNumber(KeyboardType::Ewts), kEwtsProse, {}}};
   constexpr int kLatencyLayout = 1;  // ACIP
   for (Layout& layout : layouts) {
     for (const char* c = layout.prose; *c != 0; ++c) {

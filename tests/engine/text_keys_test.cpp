@@ -73,7 +73,8 @@ TEST(TextKeysTest, KeysTypeTheTextBackInEveryKeyboardType) {
       U"གཡག་གྱག་ཁྱིའི་འཕྲིན",                    // a prefix apart and stacked
       U"ཀཻ་ཀཽ་ཀཱ",                            // signs that two keys make in some layouts
   };
-  for (int32_t kbd_type = 0; kbd_type < 4; ++kbd_type) {
+  for (const KeyboardTypeRow& row : kKeyboardTypes) {
+    const int32_t kbd_type = row.stored;
     for (const std::u32string& text : texts) {
       const Collected found = KeysOf(kbd_type, false, text);
       EXPECT_TRUE(found.untypeable.empty()) << kbd_type << " " << Hex(Utf16(text));

@@ -251,7 +251,7 @@ TEST_F(TranslatorTest, KeyboardTypeSelectsTheComposer) {
 }
 
 TEST_F(TranslatorTest, KeyThatComposesNothingStillSendsOnce) {
-  host.settings.kbd_type = 1;
+  host.settings.kbd_type = StoredNumber(KeyboardType::Acip);
   EXPECT_EQ(host.Handle(Down('x')), HookVerdict::EndChain);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"SendText 0"}));
 }

@@ -146,12 +146,14 @@ int main(int argc, char** argv) {
   const std::vector<std::u32string> words = ReadLines(argv[1]);
   const std::vector<std::u32string> prose = ConvertProse(ReadLines(argv[2]));
   bool ok = true;
-  for (int32_t kbd_type = 0; kbd_type < 4; ++kbd_type) {
+  for (const KeyboardTypeRow& row : kKeyboardTypes) {
+    const int32_t kbd_type = row.stored;
     for (bool digits : {false, true}) {
-      if (digits && (kbd_type == 2 || kbd_type == 3)) continue;  // typed the same either way
+      if (digits && !row.digits_follow_setting) continue;  // typed the same either way
       ok = Report("words", RoundTrips(words, kbd_type, digits), kbd_type, digits, true) && ok;
       // EWTS types every line; the others every line without a sign they lack.
-      ok = Report("prose", RoundTrips(prose, kbd_type, digits), kbd_type, digits, kbd_type == 2) &&
+      ok = Report("prose", RoundTrips(prose, kbd_type, digits), kbd_type, digits,
+                  row.type == KeyboardType::Ewts) &&
            ok;
     }
   }
