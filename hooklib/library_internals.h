@@ -15,8 +15,8 @@ inline constexpr int kMessageNameUnits = 14;
 struct SharedHookState {
   HHOOK hook;                                // the installed get-message hook; null when none
   int32_t bypass;                            // 1 = keys pass unchanged, 0 = Tibetan input
-  int32_t kbd_type;                          // 0 = JOLA, 1 = ACIP; stored unchecked
-  int32_t activation_key;                    // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock; unchecked
+  int32_t kbd_type;                          // KbdType (engine/keyboard_types.h); unchecked
+  int32_t activation_key;                    // ActivationKey (engine/keyboard_types.h); unchecked
   uint16_t message_name[kMessageNameUnits];  // "Varnex"; never read (kKbdStateMessageName)
   int32_t busy;                              // 1 while a keystroke is being translated and typed
   // The library's own bookkeeping, after the documented fields:

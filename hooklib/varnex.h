@@ -1,8 +1,6 @@
 // Public interface of the hook library Varnex.dll (Varnex32.dll in 32-bit
 // programs), for the keyboard manager and its 32-bit helper. All eleven
-// functions (the seven of the manager, XConvertToEWTS, XConvertToTCRC,
-// SetByPass and SetTibetanDigits) are exported under these plain,
-// undecorated names.
+// functions are exported under these plain, undecorated names.
 #pragma once
 
 #include <stdint.h>
@@ -45,7 +43,7 @@ VARNEX_API void XConvertToACIP(int32_t shift, uint32_t scan, uint16_t* context, 
                                uint32_t* count);
 VARNEX_API void XConvertToJOLA(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                uint32_t* count);
-// The EWTS and TCRC composers, beside the seven: the same call.
+// The EWTS and TCRC composers: the same call.
 VARNEX_API void XConvertToEWTS(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                                uint32_t* count);
 VARNEX_API void XConvertToTCRC(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
