@@ -36,6 +36,60 @@ Size FitInto(Size wanted, Size work_area, Size minimum) {
   return {AtLeast(size.width, minimum.width), AtLeast(size.height, minimum.height)};
 }
 
+namespace {
+
+int Clamp(int value, int low, int high) {
+  if (value > high) value = high;
+  return value < low ? low : value;
+}
+
+int Distance(int a, int b) {
+  return a > b ? a - b : b - a;
+}
+
+// The client width for a drag that keeps the shape, within the limits of
+// the window (both its sides).
+int ShapedClientWidth(int wanted_width, Size frame, Size shape, Size minimum, Size maximum) {
+  const int low_by_height = Scale(minimum.height - frame.height, shape.width, shape.height);
+  const int high_by_height = Scale(maximum.height - frame.height, shape.width, shape.height);
+  const int low = AtLeast(minimum.width - frame.width, low_by_height);
+  int high = maximum.width - frame.width;
+  if (high_by_height < high) high = high_by_height;
+  return Clamp(wanted_width, low, high < low ? low : high);
+}
+
+}  // namespace
+
+Rect DragRect(const Rect& start, DragEdges edges, int dx, int dy, Size frame, Size shape,
+              Size minimum, Size maximum) {
+  const bool sideways = edges.left || edges.right;
+  const bool upright = edges.top || edges.bottom;
+  if (!sideways && !upright) {
+    return {start.left + dx, start.top + dy, start.right + dx, start.bottom + dy};
+  }
+  int width = start.right - start.left + (edges.right ? dx : edges.left ? -dx : 0);
+  int height = start.bottom - start.top + (edges.bottom ? dy : edges.top ? -dy : 0);
+  if (shape.width > 0 && shape.height > 0) {
+    const int start_client = start.right - start.left - frame.width;
+    const int by_width = width - frame.width;
+    const int by_height = Scale(AtLeast(height - frame.height, 0), shape.width, shape.height);
+    int client = !upright    ? by_width
+                 : !sideways ? by_height
+                 : Distance(by_width, start_client) >= Distance(by_height, start_client)
+                     ? by_width
+                     : by_height;
+    client = ShapedClientWidth(client, frame, shape, minimum, maximum);
+    width = client + frame.width;
+    height = Scale(client, shape.height, shape.width) + frame.height;
+  } else {
+    width = Clamp(width, minimum.width, AtLeast(maximum.width, minimum.width));
+    height = Clamp(height, minimum.height, AtLeast(maximum.height, minimum.height));
+  }
+  const int left = edges.left ? start.right - width : start.left;
+  const int top = edges.top ? start.bottom - height : start.top;
+  return {left, top, left + width, top + height};
+}
+
 Size MinimumClient(int dpi) {
   const int key = Scale(kMinimumKeyPixels, dpi, 96);
   return {Scale(key, kDesignWidth, kDesignKeyHeight), Scale(key, kDesignHeight, kDesignKeyHeight)};

@@ -39,6 +39,24 @@ Rect PlaceButton(const Rect& design, Size client);
 // when it is wider or taller than the work area, and never below minimum.
 Size FitInto(Size wanted, Size work_area, Size minimum);
 
+// The edges of the window that a drag by the frame moves; none for a drag by
+// the caption, which moves the whole window.
+struct DragEdges {
+  bool left;
+  bool top;
+  bool right;
+  bool bottom;
+};
+
+// The window rectangle after a drag from start by (dx, dy) on edges: the
+// opposite edges stay, and the window is kept between minimum and maximum.
+// With a shape (nonzero width and height), the client area keeps it: a side
+// edge sets the width, the top or bottom edge the height, a corner whichever
+// moved further, and the other follows. frame is what the frame, caption and
+// menu bar add to the client area.
+Rect DragRect(const Rect& start, DragEdges edges, int dx, int dy, Size frame, Size shape,
+              Size minimum, Size maximum);
+
 // The smallest client area in which the labels stay readable: a key of
 // kMinimumKeyPixels height, at the given DPI.
 inline constexpr int kMinimumKeyPixels = 16;

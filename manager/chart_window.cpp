@@ -3,7 +3,9 @@
 // monitor, the owner-drawn labels with faces sized from the keys.
 #include "manager/chart_window.h"
 
+#include "manager/chart_input.h"
 #include "manager/chart_layout.h"
+#include "manager/key_light.h"
 #include "manager/keyboard_text.h"
 #include "manager/object_count.h"
 #include "manager/resource.h"
@@ -43,9 +45,9 @@ chart::Size PlacedClient = {0, 0};
 
 bool IsNamedButton(int id) {
   switch (id) {
-    case 1123:  // BS
-    case 1124:  // TAB
-    case 1137:  // Enter
+    case IDC_BACKSPACE:
+    case IDC_TAB:
+    case IDC_ENTER:
     case IDC_SHIFT_LEFT:
     case IDC_SHIFT_RIGHT:
     case IDC_SPACE:
@@ -317,8 +319,13 @@ void OnChartSize(HWND window) {
 // their letters use): flat, sunken while pressed.
 void DrawChartButton(const DRAWITEMSTRUCT& item) {
   RECT rect = item.rcItem;
-  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
-  FillRect(item.hDC, &rect, GetSysColorBrush(pressed ? COLOR_3DLIGHT : COLOR_BTNFACE));
+  const int id = static_cast<int>(item.CtlID);
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0 || ChartButtonLatched(id);
+  const bool lit = KeyLit(id);
+  FillRect(item.hDC, &rect,
+           GetSysColorBrush(lit       ? COLOR_HIGHLIGHT
+                            : pressed ? COLOR_3DLIGHT
+                                      : COLOR_BTNFACE));
   FrameRect(item.hDC, &rect, GetSysColorBrush(COLOR_BTNSHADOW));
   wchar_t text[kLabelUnits] = {};
   if (GetWindowTextW(item.hwndItem, text, static_cast<int>(kLabelUnits)) <= 0) return;
@@ -341,8 +348,9 @@ void DrawChartButton(const DRAWITEMSTRUCT& item) {
     RECT line = {rect.left + (pressed ? 1 : 0), baseline - metrics.tmAscent,
                  rect.right + (pressed ? 1 : 0), baseline + metrics.tmDescent};
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor((item.itemState & ODS_DISABLED) != 0 ? COLOR_GRAYTEXT
-                                                                            : COLOR_BTNTEXT));
+    SetTextColor(item.hDC, GetSysColor(lit                                    ? COLOR_HIGHLIGHTTEXT
+                                       : (item.itemState & ODS_DISABLED) != 0 ? COLOR_GRAYTEXT
+                                                                              : COLOR_BTNTEXT));
     DrawTextW(item.hDC, text, -1, &line, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   }
   if (previous != nullptr) SelectObject(item.hDC, previous);
@@ -380,6 +388,13 @@ void LimitChartTracking(HWND window, MINMAXINFO* limits) {
   const RECT work = WorkArea(window);
   limits->ptMinTrackSize = {minimum.width, minimum.height};
   limits->ptMaxTrackSize = {work.right - work.left, work.bottom - work.top};
+}
+
+chart::Rect ChartDragRect(HWND window, const chart::Rect& start, chart::DragEdges edges, int dx,
+                          int dy) {
+  const RECT work = WorkArea(window);
+  return chart::DragRect(start, edges, dx, dy, FrameSize(window), {0, 0}, MinimumWindowSize(window),
+                         {work.right - work.left, work.bottom - work.top});
 }
 
 // Moved to a monitor of another DPI: the system's suggested rectangle keeps

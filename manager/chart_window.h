@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "manager/chart_layout.h"
+
 // At set-up: takes the buttons' places from the dialog as built, sizes the
 // window (the stored size or the resource's, fitted to the monitor) and lays
 // the chart out.
@@ -16,6 +18,10 @@ void OnChartSize(HWND window);
 void LimitChartTracking(HWND window, MINMAXINFO* limits);
 // WM_EXITSIZEMOVE: a size the user dragged goes into Settings.chart_width and chart_height.
 void RememberChartSize(HWND window);
+// The window's rectangle for a drag of its caption or frame (chart_drag.h)
+// from start by (dx, dy), within the limits of LimitChartTracking.
+chart::Rect ChartDragRect(HWND window, const chart::Rect& start, chart::DragEdges edges, int dx,
+                          int dy);
 // WM_DPICHANGED: the suggested rectangle, and the layout for it.
 void OnChartDpiChanged(HWND window, const RECT* suggested);
 // WM_DRAWITEM of a chart button.

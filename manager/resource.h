@@ -13,7 +13,11 @@
 
 #define IDC_ABOUT_TEXT 1089
 
-// Key buttons 1111 to 1162 (scan code + 1109) and the mode buttons.
+// Key buttons 1111 to 1162 (scan code + 1109) and the mode buttons. The
+// named keys among the key buttons:
+#define IDC_BACKSPACE 1123
+#define IDC_TAB 1124
+#define IDC_ENTER 1137
 #define IDC_SHIFT_LEFT 1138
 #define IDC_SHIFT_RIGHT 1151
 #define IDC_SPACE 1163

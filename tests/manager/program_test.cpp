@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 #include <utility>
 
+#include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/resource.h"
 #include "tests/hooklib/hooklib_test_support.h"
+#include "tests/manager/chart_driver.h"
 #include "tests/manager/wine_support.h"
 #include "tests/wine/driver.h"
 
@@ -604,6 +607,11 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
                    sizeof(dpi));
     HWND window = StartManager();
     ASSERT_NE(window, nullptr);
+    // The activation key is pressed in a program in front: the chart never is.
+    Notepad notepad;
+    ASSERT_TRUE(notepad.Start(kTimeoutMs));
+    AtExit close([&] { notepad.Close(kTimeoutMs); });
+    ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
     PumpFor(500);
     MONITORINFO monitor = {};
@@ -740,6 +748,170 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   PostMessageW(window, WM_COMMAND, 40005, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 0);
+}
+
+// The manager's answer to its diagnostics message, or -1.
+LRESULT Diagnostic(HWND window, WPARAM what) {
+  DWORD_PTR result = static_cast<DWORD_PTR>(-1);
+  SendMessageTimeoutW(window, RegisterWindowMessageW(L"VarnelDiagnostics"), what, 0,
+                      SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+// The row's keyboard type reached the hook library; its mode switched in
+// the editor in front.
+ChartRowSetting Setting64() {
+  return {[](int32_t kbd_type) { return MappedSharedState()->kbd_type == kbd_type; },
+          [](bool tibetan) {
+            return SwitchTibetanInput(VK_SCROLL, ByPass, tibetan ? 0 : 1, kTimeoutMs);
+          }};
+}
+
+TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInNotepad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  ClickEveryRow(window, {"notepad", notepad.app.window, notepad.edit, ReadEditText}, Setting64());
+}
+
+TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInWordPad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  WordPad wordpad;
+  ASSERT_TRUE(wordpad.Start(kTimeoutMs));
+  AtExit close([&] {
+    wordpad.Discard();
+    wordpad.Close(kTimeoutMs);
+  });
+  ClickEveryRow(window, {"WordPad", wordpad.app.window, wordpad.edit, ReadEditText}, Setting64());
+}
+
+// A drag with the left mouse button from a screen point by (dx, dy), in
+// steps, as a hand makes it.
+void DragMouse(POINT from, int dx, int dy) {
+  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
+  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
+  const auto move_to = [&](int x, int y, DWORD button) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x * 65535 / width;
+    input.mi.dy = y * 65535 / height;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+    SendInput(1, &input, sizeof(INPUT));
+    PumpFor(40);
+  };
+  move_to(from.x, from.y, 0);
+  move_to(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+  constexpr int kSteps = 6;
+  for (int step = 1; step <= kSteps; ++step) {
+    move_to(from.x + dx * step / kSteps, from.y + dy * step / kSteps, 0);
+  }
+  move_to(from.x + dx, from.y + dy, MOUSEEVENTF_LEFTUP);
+}
+
+LRESULT HitTest(HWND window, POINT point) {
+  DWORD_PTR hit = 0;
+  SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 2000,
+                      &hit);
+  return static_cast<LRESULT>(hit);
+}
+
+// The colour of the screen at a point of a window's client area.
+COLORREF ScreenColour(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// Moved by its caption and resized by its frame, the chart leaves notepad in
+// front with its focus and selection; a click then types over the selection
+// as the key would. A key pressed on the keyboard lights on the chart while
+// it is shown, and only then is the keyboard watched.
+TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
+  PutBesideChart(editor, window);
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+  EXPECT_EQ(Diagnostic(window, 2), 1) << "the shown chart watches the keys";
+  PressKeys(editor, ParseKeys("abcdef"));
+  ASSERT_EQ(notepad.Text(), u"abcdef");
+  SendMessageW(notepad.edit, EM_SETSEL, 2, 4);
+  const auto kept = [&] {
+    EXPECT_EQ(GetForegroundWindow(), notepad.app.window) << "the chart took the foreground";
+    EXPECT_EQ(FocusOfThread(notepad.app.window), notepad.edit);
+    EXPECT_EQ(Selection(notepad.edit), std::make_pair(DWORD{2}, DWORD{4}));
+  };
+
+  RECT start = ScreenRect(window);
+  const POINT caption = {start.left + 80, start.top + GetSystemMetrics(SM_CYFRAME) +
+                                              GetSystemMetrics(SM_CYCAPTION) / 2};
+  ASSERT_EQ(HitTest(window, caption), HTCAPTION);
+  DragMouse(caption, 40, 30);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT now = ScreenRect(window);
+    return now.left == start.left + 40 && now.top == start.top + 30;
+  })) << "moved to "
+      << ScreenRect(window).left << "," << ScreenRect(window).top;
+  kept();
+
+  start = ScreenRect(window);
+  const POINT corner = {start.right - 2, start.bottom - 2};
+  ASSERT_EQ(HitTest(window, corner), HTBOTTOMRIGHT);
+  DragMouse(corner, -80, -20);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT now = ScreenRect(window);
+    return now.right - now.left == start.right - start.left - 80 && now.left == start.left &&
+           now.top == start.top;
+  })) << "from "
+      << start.left << "," << start.top << "-" << start.right << "," << start.bottom << " to "
+      << ScreenRect(window).left << "," << ScreenRect(window).top << "-" << ScreenRect(window).right
+      << "," << ScreenRect(window).bottom;
+  kept();
+
+  ClickChartButton(window, 1153);  // z
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzef"; }))
+      << testing::PrintToString(notepad.Text());
+  EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+
+  // q pressed on the keyboard lights its key on the chart for a moment.
+  HWND q = GetDlgItem(window, 1125);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  ASSERT_NE(ScreenColour(q, {3, 3}), highlight);
+  PressKey({'Q', false, false}, [] {});
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return ScreenColour(q, {3, 3}) == highlight;
+      },
+      2000))
+      << std::hex << ScreenColour(q, {3, 3}) << " " << highlight;
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColour(q, {3, 3}) != highlight; }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzqef"; }));
+
+  // Hidden, it watches nothing; shown from the icon, again, and notepad
+  // stays in front.
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window); }));
+  EXPECT_EQ(Diagnostic(window, 2), 0);
+  PostMessageW(window, WM_APP + 100, 10000, WM_LBUTTONDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+  EXPECT_EQ(Diagnostic(window, 2), 1);
+  PumpFor(300);
+  EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
 }
 
 }  // namespace

@@ -207,8 +207,12 @@ TEST_F(KeyboardWindow, EnglishModeAndTheShiftAndNormalButtons) {
             L"Keyboard : Tibetan - JOLA (Shift)    Activation Key : Scroll Lock");
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4B");
   EXPECT_EQ(DlgItemText(window_, 1162), L"\u0F66\u0F84");
-  // Any refresh (here a deactivation of the program) brings the Normal view back.
+  // Shift is latched: a refresh (here a deactivation of the program) keeps
+  // the shifted view; a second Shift releases it.
   SendMessageW(window_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4B");
+  EXPECT_NE(WindowText(window_).find(L"(Shift)"), std::wstring::npos);
+  Command(IDC_SHIFT_LEFT);
   EXPECT_EQ(WindowText(window_), kTibetanTitle);
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
 }
@@ -278,8 +282,13 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_EQ(DlgItemText(window_, 1125), L" ");
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_ACIP));
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
+  // The layout in force still rewrites title and labels, in the view of the
+  // Shift latch.
   Command(IDC_SHIFT_LEFT);
-  Command(IDM_LAYOUT_ACIP);  // the layout in force still rewrites title and labels
+  Command(IDM_LAYOUT_ACIP);
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - ACIP (Shift)    Activation Key : Scroll Lock");
+  Command(IDC_NORMAL_RIGHT);
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
   Command(IDM_LAYOUT_EWTS);
