@@ -814,6 +814,11 @@ void DragMouse(POINT from, int dx, int dy) {
   move_to(from.x + dx, from.y + dy, MOUSEEVENTF_LEFTUP);
 }
 
+// A left click at a screen point.
+void ClickAt(POINT point) {
+  DragMouse(point, 0, 0);
+}
+
 LRESULT HitTest(HWND window, POINT point) {
   DWORD_PTR hit = 0;
   SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 2000,
@@ -901,6 +906,28 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
       << std::hex << ScreenColour(q, {3, 3}) << " " << highlight;
   EXPECT_TRUE(PumpUntil([&] { return ScreenColour(q, {3, 3}) != highlight; }, 2000));
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzqef"; }));
+
+  // The chart's own menu: in front while it is open, and notepad has the
+  // foreground again once its command (Keyboard > Always On Top) is done.
+  const RECT outer = ScreenRect(window);
+  POINT client_origin = {0, 0};
+  ClientToScreen(window, &client_origin);
+  ClickAt({outer.left + (client_origin.x - outer.left) + 20,
+           client_origin.y - GetSystemMetrics(SM_CYMENU) / 2});
+  HWND popup = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    popup = FindWindowW(L"#32768", nullptr);
+    return popup != nullptr && IsWindowVisible(popup);
+  }));
+  PumpFor(200);
+  const RECT items = ScreenRect(popup);
+  ClickAt({items.left + 30, items.top + GetSystemMetrics(SM_CYMENU) / 2 + 2});
+  EXPECT_TRUE(PumpUntil([&] {
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  })) << "Always On Top chosen";
+  EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == notepad.app.window; }))
+      << "notepad did not get the foreground back";
+  EXPECT_EQ(FocusOfThread(notepad.app.window), notepad.edit);
 
   // Hidden, it watches nothing; shown from the icon, again, and notepad
   // stays in front.
