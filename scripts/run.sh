@@ -11,7 +11,15 @@
 #   scripts/run.sh [--screenshot]   --screenshot: the Xvfb run even with a
 #                                   display, and the screenshot replaces the
 #                                   README's docs/keyboard.png
+#   scripts/run.sh --prefix-only    sets up the prefix as the desktop run
+#                                   does (the Tibetan face, the activation
+#                                   key) and starts nothing
 #   VARNEX_WINE_ROOT  the Wine prefix's directory (default build/wine)
+#
+# On a desktop whose keymap binds no modifier to Scroll Lock, X keeps no
+# state for it and Wine switches its light off again at the next key, so
+# Tibetan input would end at once: the prefix then takes Num Lock as its
+# activation key (unless another key was chosen there), and run.sh says so.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
@@ -25,6 +33,34 @@ title="Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock"
 map_tibetan_font() {
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Himalaya' /t REG_SZ \
     /d 'Tibetan Machine Uni' /f >/dev/null 2>&1
+}
+
+# True when the display's keymap binds a modifier to the key (a keysym such
+# as Scroll_Lock): X keeps the state, and so the light, only of those.
+has_modifier() {
+  xmodmap -pm 2>/dev/null | sed -n '/^[a-z]/s/^[a-z0-9]* *//p' | grep -qw "$1"
+}
+
+# Without a modifier for Scroll Lock, Num Lock (or else Caps Lock) becomes
+# the prefix's activation key, when the stored one is Scroll Lock (0) or none.
+choose_activation_key() {
+  command -v xmodmap >/dev/null || return 0
+  has_modifier Scroll_Lock && return 0
+  local stored
+  stored=$(wine reg query 'HKLM\SOFTWARE\JOLA\Orvenda' /v ActivationKey /reg:64 2>/dev/null |
+    tr -d '\r' | awk '$1 == "ActivationKey" { print $3 }' || true)
+  case "$stored" in '' | 0x0) ;; *) return 0 ;; esac
+  local number name
+  if has_modifier Num_Lock; then
+    number=1 name="Num Lock"
+  elif has_modifier Caps_Lock; then
+    number=2 name="Caps Lock"
+  else
+    return 0
+  fi
+  wine reg add 'HKLM\SOFTWARE\JOLA\Orvenda' /v ActivationKey /t REG_DWORD /d "$number" /f \
+    /reg:64 >/dev/null 2>&1
+  echo "$name switches Tibetan input here: this display's keymap gives Scroll Lock no modifier, so X would turn its light off at the next key (see the README to bind it)."
 }
 
 # The X window whose title matches the pattern, waiting up to 30 s.
@@ -83,6 +119,15 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   exit 0
 fi
 
+# Runs inside a Wine environment (the test bed's, or the one set below).
+if [ "${1:-}" = "--prefix-only" ]; then
+  [ -n "${WINEPREFIX:-}" ] || . scripts/wine-env.sh "${VARNEX_WINE_ROOT:-$root/build/wine}"
+  [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+  map_tibetan_font
+  choose_activation_key
+  exit 0
+fi
+
 scripts/ensure-packages.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
@@ -99,9 +144,10 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ "${1:-}" != "--screenshot" ]; 
   . scripts/wine-env.sh "$VARNEX_WINE_ROOT"
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
   map_tibetan_font
-  echo "Varnel.exe runs: Scroll Lock switches Tibetan input on and off (see the README if"
-  echo "its light does not stay on under X); the close box hides the chart to the"
-  echo "notification area, Keyboard > Exit quits."
+  choose_activation_key
+  echo "Varnel.exe runs: the activation key (Scroll Lock unless said otherwise) switches"
+  echo "Tibetan input on and off; click the chart's keys to type them; the close box"
+  echo "hides the chart to the notification area, Keyboard > Exit quits."
   exec wine "$program"
 fi
 echo "Starting Varnel.exe under Wine on a display of its own"
