@@ -90,9 +90,13 @@ Rect DragRect(const Rect& start, DragEdges edges, int dx, int dy, Size frame, Si
   return {left, top, left + width, top + height};
 }
 
-Size MinimumClient(int dpi) {
+Size MinimumWindow(Size work_area, Size frame, Size shape, int dpi) {
+  if (shape.width <= 0 || shape.height <= 0) shape = {kDesignWidth * 3, kDesignHeight * 4};
   const int key = Scale(kMinimumKeyPixels, dpi, 96);
-  return {Scale(key, kDesignWidth, kDesignKeyHeight), Scale(key, kDesignHeight, kDesignKeyHeight)};
+  const int readable = Scale(key * kDesignHeight / kDesignKeyHeight, shape.width, shape.height);
+  const int third = work_area.width / 3 - frame.width;
+  const int client = third > readable ? third : readable;
+  return {client + frame.width, Scale(client, shape.height, shape.width) + frame.height};
 }
 
 int KeyLabelHeight(Size key) {
@@ -130,6 +134,29 @@ int TibetanMarkHeight(Size key, const TibetanInk& ink) {
   if (ink.reference_height <= 0 || stack <= 0) return label;
   const int by_stack = Scale(ink.reference_height, key.height * 9, stack * 10);
   return AtLeast(by_stack < label ? by_stack : label, 6);
+}
+
+int LatinLabelHeight(Size key, const TibetanInk& tibetan, const LatinInk& latin) {
+  const int depth = -latin.descender_bottom;
+  if (latin.reference_height <= 0 || latin.cap_top <= 0 || depth < 0) return KeyNameHeight(key);
+  const int letter = tibetan.letter_top - tibetan.letter_bottom;
+  // How high the key-label face's KA reaches above the line, in pixels.
+  const int letter_top =
+      tibetan.reference_height > 0 && letter > 0 && tibetan.letter_top > 0
+          ? Scale(TibetanLabelHeight(key, tibetan), tibetan.letter_top, tibetan.reference_height)
+          : Scale(key.height, 3, 5);
+  const int by_letter = Scale(latin.reference_height, letter_top, latin.cap_top);
+  // A centred capital leaves (key - cap) / 2 below it for the descenders.
+  const int by_fit =
+      Scale(latin.reference_height, key.height * 9, (latin.cap_top + 2 * depth) * 10);
+  const int by_width = Scale(key.width, 3, 5);
+  int height = by_letter < by_fit ? by_letter : by_fit;
+  if (by_width < height) height = by_width;
+  return AtLeast(height, 6);
+}
+
+int LatinBaseline(int rect_top, int rect_bottom, int cap_top) {
+  return CentredBaseline(rect_top, rect_bottom, cap_top, 0);
 }
 
 int CentredBaseline(int rect_top, int rect_bottom, int ink_top, int ink_bottom) {

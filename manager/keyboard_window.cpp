@@ -368,6 +368,10 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
         OnChartSize(window);
       }
       return FALSE;
+    case WM_SIZING:
+      KeepChartShape(window, wparam, reinterpret_cast<RECT*>(lparam));
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+      return TRUE;
     case WM_GETMINMAXINFO:
       LimitChartTracking(window, reinterpret_cast<MINMAXINFO*>(lparam));
       return TRUE;

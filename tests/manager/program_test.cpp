@@ -572,9 +572,55 @@ RECT ScreenRect(HWND window) {
   return rect;
 }
 
+// A drag with the left mouse button from a screen point by (dx, dy), in
+// steps, as a hand makes it.
+void DragMouse(POINT from, int dx, int dy) {
+  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
+  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
+  const auto move_to = [&](int x, int y, DWORD button) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x * 65535 / width;
+    input.mi.dy = y * 65535 / height;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+    SendInput(1, &input, sizeof(INPUT));
+    PumpFor(40);
+  };
+  move_to(from.x, from.y, 0);
+  move_to(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+  constexpr int kSteps = 6;
+  for (int step = 1; step <= kSteps; ++step) {
+    move_to(from.x + dx * step / kSteps, from.y + dy * step / kSteps, 0);
+  }
+  move_to(from.x + dx, from.y + dy, MOUSEEVENTF_LEFTUP);
+}
+
+// A left click at a screen point.
+void ClickAt(POINT point) {
+  DragMouse(point, 0, 0);
+}
+
+LRESULT HitTest(HWND window, POINT point) {
+  DWORD_PTR hit = 0;
+  SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 2000,
+                      &hit);
+  return static_cast<LRESULT>(hit);
+}
+
+// The colour of the screen at a point of a window's client area.
+COLORREF ScreenColour(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
 // At 150 % and 200 % on a 1920 x 1080 screen, with the Tibetan face mapped as
 // on Windows: the chart lies inside the work area (at 200 % scaled down to
-// it), and a smaller chart keeps its proportions and readable labels.
+// it), a smaller chart keeps its proportions and readable labels, the outer
+// keys reach the edges (their borders drawn), a click lands on the key
+// drawn, and a drag of the corner makes it as small as a third of the screen.
 TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
   // This thread sees the manager's windows in physical pixels.
   SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
@@ -611,6 +657,8 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
     Notepad notepad;
     ASSERT_TRUE(notepad.Start(kTimeoutMs));
     AtExit close([&] { notepad.Close(kTimeoutMs); });
+    const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
+    PutBesideChart(editor, window);
     ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
     PumpFor(500);
@@ -625,15 +673,16 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
     EXPECT_LE(outer.bottom, work.bottom);
     // As large as the resource makes it at this DPI, or as the screen allows.
     EXPECT_GE(outer.right - outer.left, (work.right - work.left) * 6 / 10);
-    // (Where the last column's buttons end is checked in the window tests:
-    // under Wine this process reads child windows of another DPI slightly
-    // scaled.)
+
+    RECT built = {};
+    GetClientRect(window, &built);
+    const double shape = static_cast<double>(built.right) / built.bottom;
 
     // Two thirds of the size: proportions kept, labels still filling keys.
     for (const int share : {3, 2}) {
       SCOPED_TRACE(share);
       SetWindowPos(window, HWND_TOP, outer.left, outer.top, (outer.right - outer.left) * share / 3,
-                   (outer.bottom - outer.top) * share / 3, 0);
+                   (outer.bottom - outer.top) * share / 3, SWP_NOACTIVATE);
       PumpFor(500);
       const RECT space = ScreenRect(GetDlgItem(window, 1163));
       const RECT first = ScreenRect(GetDlgItem(window, 1165));
@@ -648,7 +697,51 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
       EXPECT_LT(ink, key_height);
       const RECT shift = ScreenRect(GetDlgItem(window, 1138));
       EXPECT_GE(InkRows(shift) * 10, key_height * 2) << "\"Shift\" readable";
+      // The keys of the last column and the last row reach the client
+      // area's edges, so that their borders are drawn.
+      RECT client = {};
+      GetClientRect(window, &client);
+      for (const int id : {1123, 1152, 1137, 1151, 1167, 1165, 1163}) {
+        RECT rect = ScreenRect(GetDlgItem(window, id));
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        if (id != 1165 && id != 1163) {
+          EXPECT_EQ(rect.right, client.right) << id;
+        }
+        if (id == 1165 || id == 1163 || id == 1167) {
+          EXPECT_EQ(rect.bottom, client.bottom) << id;
+        }
+      }
     }
+
+    // A click lands on the key drawn: a row of English keys from every row
+    // of the chart, clicked, types them.
+    ASSERT_EQ(GetForegroundWindow(), notepad.app.window);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+    const std::vector<ChartKey> keys = ParseKeys("`1=qp]\\a;'z/ B{BS}N");
+    std::vector<std::u16string> typed;
+    std::u16string text;
+    for (const ChartKey& key : keys) {
+      if (key.character == 0) {
+        text.pop_back();
+      } else {
+        text.push_back(static_cast<char16_t>(key.character));
+      }
+      typed.push_back(text);
+    }
+    EXPECT_EQ(TypeAndCompare(window, editor, keys, typed), "");
+    notepad.Discard();
+
+    // It can be made as small as about a third of the screen's width, and
+    // keeps its shape all the way.
+    const RECT large = ScreenRect(window);
+    DragMouse({large.right - 2, large.bottom - 2}, -(large.right - large.left), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+      return ScreenRect(window).right - ScreenRect(window).left <= 1920 / 3 + 4;
+    })) << ScreenRect(window).right - ScreenRect(window).left;
+    RECT small = {};
+    GetClientRect(window, &small);
+    EXPECT_NEAR(static_cast<double>(small.right) / small.bottom, shape, 0.05);
+    EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
     PostMessageW(window, WM_COMMAND, 40005, 0);
     EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
     EXPECT_TRUE(TurnScrollLockLightOff());
@@ -789,50 +882,6 @@ TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInWordPad) {
     wordpad.Close(kTimeoutMs);
   });
   ClickEveryRow(window, {"WordPad", wordpad.app.window, wordpad.edit, ReadEditText}, Setting64());
-}
-
-// A drag with the left mouse button from a screen point by (dx, dy), in
-// steps, as a hand makes it.
-void DragMouse(POINT from, int dx, int dy) {
-  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
-  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
-  const auto move_to = [&](int x, int y, DWORD button) {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = x * 65535 / width;
-    input.mi.dy = y * 65535 / height;
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
-    SendInput(1, &input, sizeof(INPUT));
-    PumpFor(40);
-  };
-  move_to(from.x, from.y, 0);
-  move_to(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
-  constexpr int kSteps = 6;
-  for (int step = 1; step <= kSteps; ++step) {
-    move_to(from.x + dx * step / kSteps, from.y + dy * step / kSteps, 0);
-  }
-  move_to(from.x + dx, from.y + dy, MOUSEEVENTF_LEFTUP);
-}
-
-// A left click at a screen point.
-void ClickAt(POINT point) {
-  DragMouse(point, 0, 0);
-}
-
-LRESULT HitTest(HWND window, POINT point) {
-  DWORD_PTR hit = 0;
-  SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 2000,
-                      &hit);
-  return static_cast<LRESULT>(hit);
-}
-
-// The colour of the screen at a point of a window's client area.
-COLORREF ScreenColour(HWND window, POINT point) {
-  ClientToScreen(window, &point);
-  HDC screen = GetDC(nullptr);
-  const COLORREF colour = GetPixel(screen, point.x, point.y);
-  ReleaseDC(nullptr, screen);
-  return colour;
 }
 
 // Moved by its caption and resized by its frame, the chart leaves notepad in

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
 #include "manager/keyboard_window.h"
@@ -499,6 +500,11 @@ TEST_F(KeyboardWindow, AboutBoxIgnoresCancelAndClosesWithOkOrTheCloseBox) {
     EXPECT_TRUE(stayed_after_cancel);
     EXPECT_NE(text.find(L"Tibetan Unicode Keyboard Input"), std::wstring::npos);
     EXPECT_NE(text.find(L"Version "), std::wstring::npos);
+    for (const varnex::KeyboardTypeRow& type : varnex::kKeyboardTypes) {
+      const std::u16string title = type.title;
+      EXPECT_NE(text.find(std::wstring(title.begin(), title.end())), std::wstring::npos)
+          << "the About box names every keyboard type";
+    }
     EXPECT_EQ(FindWindowW(L"#32770", L"Tibetan Unicode"), nullptr);
   }
 }
@@ -738,6 +744,7 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
     EXPECT_LT(FontHeight(window_, IDC_SHIFT_LEFT), FontHeight(window_, 1125));
   };
   check_layout("as built");
+  const RECT built_client = client;
   const int built_font = FontHeight(window_, 1125);
   const long objects_open = varnel::LiveGuiObjects();
 
@@ -763,13 +770,32 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
   EXPECT_EQ(Settings.chart_width, client.right);
   EXPECT_EQ(Settings.chart_height, client.bottom);
 
-  // It can't be made smaller than readable, nor larger than the work area.
+  // It can be made as narrow as a third of the work area, no larger than
+  // the work area.
   MINMAXINFO limits = {};
   SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_GE(limits.ptMinTrackSize.y, 5 * 16);
+  EXPECT_EQ(limits.ptMinTrackSize.x, (work.right - work.left) / 3);
   EXPECT_LE(limits.ptMaxTrackSize.x, work.right - work.left);
+
+  // A resize by the system's loop (from the keyboard) keeps the keyboard's
+  // shape: the right edge pulled in, the height follows.
+  SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT sizing = {};
+  GetWindowRect(window_, &sizing);
+  const RECT before = sizing;
+  sizing.right -= 150;
+  SendMessageW(window_, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&sizing));
+  EXPECT_EQ(sizing.right, before.right - 150);
+  EXPECT_EQ(sizing.left, before.left);
+  EXPECT_EQ(sizing.top, before.top);
+  const int frame_width = (before.right - before.left) - built_client.right;
+  const int frame_height = (before.bottom - before.top) - built_client.bottom;
+  EXPECT_NEAR(static_cast<double>(sizing.right - sizing.left - frame_width) /
+                  (sizing.bottom - sizing.top - frame_height),
+              static_cast<double>(built_client.right) / built_client.bottom, 0.02);
   UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
   PostMessageW(window_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(DrainUntilQuit(3000));
@@ -804,13 +830,20 @@ TEST_F(KeyboardWindow, ADpiChangeTakesTheSuggestedRectangle) {
 TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  Open();
+  RECT built = {};
+  GetClientRect(window_, &built);
+  UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+  DestroyWindow(window_);
+  // The stored width, in the keyboard's shape (a height of another shape,
+  // stored before the shape was kept, gives way).
   Settings.chart_width = 640;
-  Settings.chart_height = 200;
+  Settings.chart_height = 300;
   Open();
   RECT client = {};
   GetClientRect(window_, &client);
   EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 200);
+  EXPECT_NEAR(client.bottom, 640 * built.bottom / built.right, 1);
   UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
   DestroyWindow(window_);
 
