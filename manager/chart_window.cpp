@@ -21,7 +21,7 @@ struct ChartButton {
   chart::Rect design;
   bool named;  // "BS", "Shift", "Space" and the like, not a key's label
 };
-constexpr int kChartButtons = 56;
+constexpr int kChartButtons = 56;  // the dialog resource's
 ChartButton ChartButtons[kChartButtons];
 int ChartButtonCount = 0;
 
@@ -88,7 +88,8 @@ void KeepDialogManagerFromRescaling(HWND window) {
   using SetBehaviorFunction = BOOL(WINAPI*)(HWND, int, int);
   const auto set_behavior = reinterpret_cast<SetBehaviorFunction>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetDialogDpiChangeBehavior")));
-  if (set_behavior != nullptr) set_behavior(window, 1, 1);  // DDC_DISABLE_ALL
+  constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL, for both the mask and the value
+  if (set_behavior != nullptr) set_behavior(window, kDisableAll, kDisableAll);
 }
 
 chart::Size ClientSize(HWND window) {
@@ -184,7 +185,9 @@ void DeleteLabelFont(HFONT* font) {
 // for it or it has no ink (a space).
 bool GlyphInk(HDC dc, wchar_t unit, int* top, int* bottom) {
   WORD glyph = 0;
-  if (GetGlyphIndicesW(dc, &unit, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != 1 || glyph == 0xFFFF) {
+  constexpr WORD kMissingGlyph = 0xFFFF;  // what GGI_MARK_NONEXISTING_GLYPHS gives
+  if (GetGlyphIndicesW(dc, &unit, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS) != 1 ||
+      glyph == kMissingGlyph) {
     return false;
   }
   static const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
@@ -228,7 +231,8 @@ void MeasureInk(HWND window) {
   int bottom = 0;
   int ignored = 0;
   // KA; vowel signs I, E, O above; subjoined YA, RA and vowel sign U below.
-  if (GlyphInk(dc, 0x0F40, &Ink.letter_top, &Ink.letter_bottom) &&
+  constexpr wchar_t kLetterKa = 0x0F40;
+  if (GlyphInk(dc, kLetterKa, &Ink.letter_top, &Ink.letter_bottom) &&
       TextInk(dc, L"\u0F72\u0F7A\u0F7C", &top, &ignored) &&
       TextInk(dc, L"\u0FB1\u0FB2\u0F74", &ignored, &bottom)) {
     Ink.reference_height = kReferenceHeight;
@@ -369,7 +373,8 @@ void DrawChartButton(const DRAWITEMSTRUCT& item) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
   // Latin letters, digits and signs (English labels, JOLA's digits and
   // brackets, the names) have a face sized to the Tibetan letters.
-  const bool latin = text[0] < 0x0F00;
+  constexpr wchar_t kTibetanBlock = 0x0F00;
+  const bool latin = text[0] < kTibetanBlock;
   if (latin && font == KeyLabelFont && KeyLatinFont != nullptr) font = KeyLatinFont;
   HGDIOBJ previous = font != nullptr ? SelectObject(item.hDC, font) : nullptr;
   int top = 0;

@@ -12,6 +12,7 @@
 #include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/resource.h"
+#include "manager/tray.h"
 #include "tests/hooklib/hooklib_test_support.h"
 #include "tests/manager/chart_driver.h"
 #include "tests/manager/wine_support.h"
@@ -19,7 +20,25 @@
 
 namespace {
 
+using varnex::KeyboardType;
+using varnex::LockKey;
+
 constexpr DWORD kTimeoutMs = 10000;
+
+// The stored numbers of the keyboard types and lock keys, as the registry
+// and the shared record hold them.
+int32_t Stored(KeyboardType type) {
+  return varnex::StoredNumber(type);
+}
+int32_t Stored(LockKey key) {
+  return varnex::kLockKeys[static_cast<size_t>(key)].stored;
+}
+
+// The chart's button of a US key.
+int KeyButton(char character) {
+  bool shifted = false;
+  return ButtonOfKey(character, &shifted);
+}
 const std::wstring kTibetanJolaTitle =
     L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
 
@@ -225,7 +244,7 @@ TEST_F(Program, TheTitleFollowsTheActivationKeyPressedInAnotherProgram) {
     EXPECT_TRUE(PumpUntil([&] {
       return WindowText(window) == (was_english ? kTibetanJolaTitle : english_title);
     })) << WindowText(window);
-    EXPECT_EQ(DlgItemText(window, 1125), was_english ? L"\u0F4A" : L"q");
+    EXPECT_EQ(DlgItemText(window, KeyButton('q')), was_english ? L"\u0F4A" : L"q");
   }
   EXPECT_TRUE(other.Close(kTimeoutMs));
 }
@@ -244,25 +263,38 @@ TEST_F(Program, EveryClosePathStoresTheSettingsAndReleasesTheHook) {
     Settings stored;
   };
   const Path paths[] = {
-      {"Exit", WM_COMMAND, 40005, {40021, 40019, 40010}, {1, 1, 1}},
-      {"Close", WM_COMMAND, 40026, {40016, 40018, 40010}, {0, 0, 0}},
-      {"WM_CLOSE", WM_CLOSE, 0, {40020}, {0, 2, 0}},
+      {"Exit",
+       WM_COMMAND,
+       IDM_EXIT,
+       {IDM_LAYOUT_ACIP, IDM_KEY_NUM_LOCK, IDM_ALWAYS_ON_TOP},
+       {Stored(KeyboardType::Acip), Stored(LockKey::NumLock), 1}},
+      {"Close",
+       WM_COMMAND,
+       IDM_TRAY_CLOSE,
+       {IDM_LAYOUT_JOLA, IDM_KEY_SCROLL_LOCK, IDM_ALWAYS_ON_TOP},
+       {Stored(KeyboardType::Jola), Stored(LockKey::ScrollLock), 0}},
+      {"WM_CLOSE",
+       WM_CLOSE,
+       0,
+       {IDM_KEY_CAPS_LOCK},
+       {Stored(KeyboardType::Jola), Stored(LockKey::CapsLock), 0}},
   };
-  const wchar_t* const key_names[] = {L"Scroll Lock", L"Num Lock", L"Caps Lock"};
-  Settings in_force = {0, 0, 0};  // the first start finds no key
+  // The first start finds no key: the defaults.
+  Settings in_force = {Stored(KeyboardType::Jola), Stored(LockKey::ScrollLock), 0};
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
     HWND window = StartManager();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(StoredSetting(L"KbdType"),
-              in_force.kbd_type == 0 && path.command == 40005 ? -1 : in_force.kbd_type)
+    EXPECT_EQ(StoredSetting(L"KbdType"), path.command == IDM_EXIT ? -1 : in_force.kbd_type)
         << "nothing is written before the first close";
     // The manager handed the loaded settings to the hook library and shows them.
     EXPECT_EQ(MappedSharedState()->kbd_type, in_force.kbd_type);
     EXPECT_EQ(MappedSharedState()->activation_key, in_force.activation_key);
     const std::wstring title = WindowText(window);
-    EXPECT_EQ(title.substr(title.size() - wcslen(key_names[in_force.activation_key])),
-              key_names[in_force.activation_key]);
+    const std::u16string key_title =
+        varnex::StoredLockKey(static_cast<int32_t>(in_force.activation_key))->title;
+    EXPECT_EQ(title.substr(title.size() - key_title.size()),
+              std::wstring(key_title.begin(), key_title.end()));
     EXPECT_EQ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0,
               in_force.always_top != 0);
     EXPECT_NE(MappedSharedState()->hook, nullptr);
@@ -310,7 +342,7 @@ TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == expected; }))
       << "JOLA gave " << testing::PrintToString(notepad.Text());
 
-  PostMessageW(window, WM_COMMAND, 40021, 0);  // Setup > Keyboard Layout > ACIP
+  PostMessageW(window, WM_COMMAND, IDM_LAYOUT_ACIP, 0);
   ASSERT_TRUE(PumpUntil([&] { return WindowText(window).find(L"ACIP") != std::wstring::npos; }));
   notepad.Discard();
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
@@ -335,13 +367,15 @@ TEST_F(Program, ALayoutChangedMidSyllableEndsItWithTheLayoutThatTyped) {
     SCOPED_TRACE(bypass == 0 ? "Tibetan" : "English");
     notepad.Discard();
     PostMessageW(window, WM_COMMAND, IDM_LAYOUT_ACIP, 0);
-    ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return MappedSharedState()->kbd_type == Stored(KeyboardType::Acip); }));
     ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, bypass, kTimeoutMs));
     TypeIntoNotepad(notepad, "k");
     ASSERT_TRUE(PumpUntil([&] { return !notepad.Text().empty(); }));
     PostMessageW(window, WM_COMMAND, IDM_LAYOUT_EWTS, 0);
-    ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return MappedSharedState()->kbd_type == Stored(KeyboardType::Ewts); }));
     ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ClickInWindow(notepad.edit);
     PumpFor(300);
@@ -369,7 +403,7 @@ TEST_F(Program, ChangingTheActivationKeySwitchesTheOldLightOff) {
   PostMessageW(window, WM_COMMAND, IDM_KEY_SCROLL_LOCK, 0);
   PumpFor(300);
   EXPECT_FALSE(scroll_light());
-  ASSERT_EQ(MappedSharedState()->activation_key, 0);
+  ASSERT_EQ(MappedSharedState()->activation_key, Stored(LockKey::ScrollLock));
 
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
   ASSERT_TRUE(PumpUntil(scroll_light));
@@ -380,7 +414,7 @@ TEST_F(Program, ChangingTheActivationKeySwitchesTheOldLightOff) {
 }
 
 // The text and command of an item of Setup > Keyboard Layout in a menu bar
-// built from menu resource 106.
+// built from the keyboard window's menu resource.
 std::wstring LayoutMenuItem(HMENU bar, int position, UINT* command) {
   HMENU setup = GetSubMenu(bar, 1);
   HMENU layouts = setup != nullptr ? GetSubMenu(setup, 0) : nullptr;
@@ -395,7 +429,7 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   HMODULE resources =
       LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(resources, nullptr);
-  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
+  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(IDR_KEYBOARD_MENU));
   ASSERT_NE(menu, nullptr);
   UINT command = 0;
   EXPECT_EQ(LayoutMenuItem(menu, 0, &command), L"JOLA");
@@ -415,11 +449,11 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   ASSERT_TRUE(notepad.Start(kTimeoutMs));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
-  PostMessageW(window, WM_COMMAND, 40022, 0);  // what the menu item sends
+  PostMessageW(window, WM_COMMAND, IDM_LAYOUT_EWTS, 0);  // what the menu item sends
   const std::wstring ewts_title =
       L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock";
   ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == ewts_title; })) << WindowText(window);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Ewts));
 
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeIntoNotepad(notepad, "bkra shis bde legs/");
@@ -431,14 +465,14 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
 
   // Closed and started again: the registry kept the choice, and the manager
   // hands it to the hook library and shows it.
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-  EXPECT_EQ(StoredSetting(L"KbdType"), 2);
+  EXPECT_EQ(StoredSetting(L"KbdType"), Stored(KeyboardType::Ewts));
   MappedSharedState()->kbd_type = 0;
   ASSERT_TRUE(TurnScrollLockLightOff());
   window = StartManager();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Ewts));
   // With the light off it starts in English; the activation key pressed in
   // notepad brings the Tibetan title.
   EXPECT_EQ(ByPass(), 1);
@@ -451,7 +485,7 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
 // icon; the item at the given place among the selectable ones (from 1) is
 // chosen with the arrow keys and Enter. False when no menu showed.
 bool ChooseFromTrayMenu(HWND window, int place) {
-  PostMessageW(window, WM_APP + 100, 10000, WM_RBUTTONDOWN);
+  PostMessageW(window, TrayIconMessage, kTrayIconId, WM_RBUTTONDOWN);
   HWND popup = nullptr;
   if (!PumpUntil([&] {
         popup = FindWindowW(L"#32768", nullptr);
@@ -503,7 +537,8 @@ TEST_F(Program, TrayStartTypesAndTheTrayMenuSwitchesTheMode) {
   }
   EXPECT_FALSE(IsWindowVisible(window)) << "the menu leaves the chart hidden";
   ASSERT_TRUE(ChooseFromTrayMenu(window, 3));  // Tibetan input, JOLA, ACIP
-  EXPECT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
+  EXPECT_TRUE(
+      PumpUntil([&] { return MappedSharedState()->kbd_type == Stored(KeyboardType::Acip); }));
   ASSERT_TRUE(ChooseFromTrayMenu(window, 6));  // ..., EWTS, TCRC, Show keyboard
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
   EXPECT_NE(WindowText(window).find(L"English"), std::wstring::npos);
@@ -521,9 +556,9 @@ TEST_F(Program, TheCloseBoxHidesTheChartAndExitQuits) {
   EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_NE(MappedSharedState()->hook, nullptr);
   EXPECT_TRUE(TrayIconPresent(window));
-  PostMessageW(window, WM_APP + 100, 10000, WM_LBUTTONDOWN);
+  PostMessageW(window, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(MappedSharedState()->hook, nullptr);
   EXPECT_EQ(StoredSetting(L"HideNoticeShown"), 1) << "the first hide said so, once";
@@ -684,30 +719,32 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
       SetWindowPos(window, HWND_TOP, outer.left, outer.top, (outer.right - outer.left) * share / 3,
                    (outer.bottom - outer.top) * share / 3, SWP_NOACTIVATE);
       PumpFor(500);
-      const RECT space = ScreenRect(GetDlgItem(window, 1163));
-      const RECT first = ScreenRect(GetDlgItem(window, 1165));
-      const RECT last = ScreenRect(GetDlgItem(window, 1167));
+      const RECT space = ScreenRect(GetDlgItem(window, IDC_SPACE));
+      const RECT first = ScreenRect(GetDlgItem(window, IDC_NORMAL_LEFT));
+      const RECT last = ScreenRect(GetDlgItem(window, IDC_NORMAL_RIGHT));
       const double unit = (last.right - first.left) / 290.0;
       EXPECT_NEAR(space.left - first.left, 47 * unit, 3);
       EXPECT_NEAR(space.right - space.left, 200 * unit, 4);
-      const RECT key = ScreenRect(GetDlgItem(window, 1142));  // g: LETTER GA
+      const RECT key = ScreenRect(GetDlgItem(window, KeyButton('g')));  // LETTER GA
       const int key_height = key.bottom - key.top;
       const int ink = InkRows(key);
       EXPECT_GE(ink * 10, key_height * 4) << ink << " of " << key_height << " rows";
       EXPECT_LT(ink, key_height);
-      const RECT shift = ScreenRect(GetDlgItem(window, 1138));
+      const RECT shift = ScreenRect(GetDlgItem(window, IDC_SHIFT_LEFT));
       EXPECT_GE(InkRows(shift) * 10, key_height * 2) << "\"Shift\" readable";
       // The keys of the last column and the last row reach the client
       // area's edges, so that their borders are drawn.
       RECT client = {};
       GetClientRect(window, &client);
-      for (const int id : {1123, 1152, 1137, 1151, 1167, 1165, 1163}) {
+      const int backslash = KeyButton('\\');
+      for (const int id : {IDC_BACKSPACE, backslash, IDC_ENTER, IDC_SHIFT_RIGHT, IDC_NORMAL_RIGHT,
+                           IDC_NORMAL_LEFT, IDC_SPACE}) {
         RECT rect = ScreenRect(GetDlgItem(window, id));
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-        if (id != 1165 && id != 1163) {
+        if (id != IDC_NORMAL_LEFT && id != IDC_SPACE) {
           EXPECT_EQ(rect.right, client.right) << id;
         }
-        if (id == 1165 || id == 1163 || id == 1167) {
+        if (id == IDC_NORMAL_LEFT || id == IDC_SPACE || id == IDC_NORMAL_RIGHT) {
           EXPECT_EQ(rect.bottom, client.bottom) << id;
         }
       }
@@ -742,7 +779,7 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
     GetClientRect(window, &small);
     EXPECT_NEAR(static_cast<double>(small.right) / small.bottom, shape, 0.05);
     EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
-    PostMessageW(window, WM_COMMAND, 40005, 0);
+    PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
     EXPECT_TRUE(TurnScrollLockLightOff());
     DeleteStoredSettings();
@@ -759,16 +796,16 @@ UINT CommandOf(HMENU menu, const wchar_t* text) {
   return 0;
 }
 
-// The caption of the key button of the digit 1 (button 1111).
+// The caption of the key button of the digit 1.
 std::wstring DigitOneCaption(HWND window) {
-  return WindowText(GetDlgItem(window, 1111));
+  return WindowText(GetDlgItem(window, KeyButton('1')));
 }
 
 TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   HMODULE resources =
       LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(resources, nullptr);
-  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
+  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(IDR_KEYBOARD_MENU));
   ASSERT_NE(menu, nullptr);
   HMENU setup = GetSubMenu(menu, 1);
   const UINT tcrc = CommandOf(GetSubMenu(setup, 0), L"TCRC");
@@ -795,7 +832,7 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   const std::wstring tcrc_title =
       L"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock";
   ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Tcrc));
   EXPECT_EQ(DigitOneCaption(window), L"\u0F21") << "TCRC's digit on the chart";
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeIntoNotepad(notepad, "bsagarubs 12");  // bsgrubs, a tsheg, TCRC's own digits
@@ -820,16 +857,16 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
 
   // Closed and started again: both kept in the registry, handed to the hook
   // library and shown.
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-  EXPECT_EQ(StoredSetting(L"KbdType"), 3);
+  EXPECT_EQ(StoredSetting(L"KbdType"), Stored(KeyboardType::Tcrc));
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 1);
   MappedSharedState()->kbd_type = 0;
   MappedSharedState()->tibetan_digits = 0;
   ASSERT_TRUE(TurnScrollLockLightOff());
   window = StartManager();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Tcrc));
   EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
   EXPECT_EQ(ByPass(), 1);
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
@@ -838,7 +875,7 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   // Turned off again from the menu, it is stored off.
   PostMessageW(window, WM_COMMAND, digits, 0);
   ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->tibetan_digits == 0; }));
-  PostMessageW(window, WM_COMMAND, 40005, 0);
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 0);
 }
@@ -937,13 +974,13 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
       << "," << ScreenRect(window).bottom;
   kept();
 
-  ClickChartButton(window, 1153);  // z
+  ClickChartButton(window, KeyButton('z'));
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzef"; }))
       << testing::PrintToString(notepad.Text());
   EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
 
   // q pressed on the keyboard lights its key on the chart for a moment.
-  HWND q = GetDlgItem(window, 1125);
+  HWND q = GetDlgItem(window, KeyButton('q'));
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
   ASSERT_NE(ScreenColour(q, {3, 3}), highlight);
   PressKey({'Q', false, false}, [] {});
@@ -983,7 +1020,7 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
   PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window); }));
   EXPECT_EQ(Diagnostic(window, 2), 0);
-  PostMessageW(window, WM_APP + 100, 10000, WM_LBUTTONDOWN);
+  PostMessageW(window, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
   EXPECT_EQ(Diagnostic(window, 2), 1);
   PumpFor(300);
