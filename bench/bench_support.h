@@ -21,22 +21,41 @@ std::vector<KeyStroke> KeyStrokesFor(std::string_view text);
 // ends a line, is left out).
 std::vector<KeyStroke> TranslatedKeyStrokesFor(std::string_view text);
 
-// Counts what it is asked to type instead of keeping it, so that the
-// benchmarks measure the translator, not an editor.
-class CountingHost final : public ModelHost {
- public:
+// Carries out the translator's actions as the hook does, less the window:
+// the busy flag taken around the call where the hook takes it (a key-down or
+// click while Tibetan input is on or a syllable may end), and what an action
+// types counted instead of kept, so that the benchmarks measure the
+// translator, not an editor. No window to ask, so no screen is lost.
+struct CountingPlatform {
+  TranslatorSettings settings{0, 0, 0};
+  bool busy = false;
   uint64_t typed_units = 0;
   uint64_t backspaces = 0;
   uint64_t replaced_key_ups = 0;
 
-  void SendText(uint32_t count, const uint16_t* text) override {
-    backspaces += count;
-    while (*text++ != 0) ++typed_units;
+  [[gnu::always_inline]] HookVerdict Handle(const KeyEvent& event) {
+    const bool guarded = event.kind != KeyEventKind::Other && event.kind != KeyEventKind::KeyUp &&
+                         (settings.bypass == 0 || SyllableContext[0] != 0);
+    if (!guarded) return Count(TranslateKeyEvent(event, settings));
+    const bool took_busy = !busy;
+    busy = true;
+    settings.busy = took_busy ? 0 : 1;
+    const HookVerdict verdict = Count(TranslateKeyEvent(event, settings));
+    if (took_busy) busy = false;
+    settings.busy = 0;
+    return verdict;
   }
-  void EraseBefore(uint32_t count) override { backspaces += count; }
-  void ReplaceKeyUp() override { ++replaced_key_ups; }
-  // One step, as in the hook.
-  bool TrySetBusy() override { return busy ? false : (busy = true); }
+
+  [[gnu::always_inline]] HookVerdict Count(const KeyAction& action) {
+    if (action.message == KeyAction::Message::Pass) return action.verdict;
+    backspaces += action.erase;
+    if (action.message == KeyAction::Message::Replace) {
+      for (const uint16_t* unit = ActionText; *unit != 0; ++unit) ++typed_units;
+    } else if (action.message == KeyAction::Message::NullKeyUp) {
+      ++replaced_key_ups;
+    }
+    return action.verdict;
+  }
 };
 
 // A fresh process: empty syllable context and fresh composer state.
@@ -57,11 +76,12 @@ inline uint32_t ComposeKey(Composer* compose, const KeyStroke& key, uint16_t* co
 }
 
 // One key press and release through the translator, as the hook sees it.
-inline void PressKey(const KeyStroke& key, TranslatorHost& host) {
+template <typename Platform>
+inline void PressKey(const KeyStroke& key, Platform& platform) {
   KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
-  TranslateKeyEvent(event, host);
+  platform.Handle(event);
   event.kind = KeyEventKind::KeyUp;
-  TranslateKeyEvent(event, host);
+  platform.Handle(event);
 }
 
 }  // namespace varnex

@@ -78,7 +78,7 @@ constexpr ScenarioName kScenarios[] = {
 struct Work {
   Scenario scenario;
   std::vector<KeyStroke> keys;
-  CountingHost host;
+  CountingPlatform host;
 #ifdef VARNEX_HAVE_M17N
   M17nSession m17n;
 #endif
@@ -105,16 +105,16 @@ inline void Repeat(long calls, size_t stream_size, Step step) {
 // besides the call.
 extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long calls) {
   const std::vector<KeyStroke>& keys = work.keys;
-  CountingHost& host = work.host;
+  CountingPlatform& host = work.host;
   switch (work.scenario) {
     case Scenario::NonKeyMessage: {
       const KeyEvent event{KeyEventKind::Other, 0x0F, 0, false, false};
-      Repeat(calls, 1, [&](size_t) { TranslateKeyEvent(event, host); });
+      Repeat(calls, 1, [&](size_t) { host.Handle(event); });
       break;
     }
     case Scenario::EnglishLetter: {
       const KeyEvent event{KeyEventKind::KeyDown, 'K', 37, false, false};
-      Repeat(calls, 1, [&](size_t) { TranslateKeyEvent(event, host); });
+      Repeat(calls, 1, [&](size_t) { host.Handle(event); });
       break;
     }
     case Scenario::TranslatedKeyDownJola:
@@ -124,7 +124,7 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
       Repeat(calls, keys.size(), [&](size_t i) {
         const KeyEvent event{KeyEventKind::KeyDown, keys[i].virtual_key, keys[i].scan_code,
                              keys[i].shift, false};
-        TranslateKeyEvent(event, host);
+        host.Handle(event);
       });
       break;
     case Scenario::KeystrokeJola:

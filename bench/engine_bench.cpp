@@ -17,9 +17,9 @@ namespace {
 
 // Every message that any GUI thread retrieves takes this path.
 void BM_TranslateNonKeyMessage(benchmark::State& state) {
-  CountingHost host;
+  CountingPlatform host;
   const KeyEvent event{KeyEventKind::Other, 0x0F, 0, false, false};  // WM_PAINT's wParam
-  for (auto _ : state) benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+  for (auto _ : state) benchmark::DoNotOptimize(host.Handle(event));
 }
 BENCHMARK(BM_TranslateNonKeyMessage);
 
@@ -28,10 +28,10 @@ BENCHMARK(BM_TranslateNonKeyMessage);
 void BM_TranslateUntranslatedKey(benchmark::State& state, int32_t bypass, uint32_t virtual_key,
                                  uint32_t scan_code) {
   ResetProcessState();
-  CountingHost host;
+  CountingPlatform host;
   host.settings.bypass = bypass;
   const KeyEvent event{KeyEventKind::KeyDown, virtual_key, scan_code, false, false};
-  for (auto _ : state) benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+  for (auto _ : state) benchmark::DoNotOptimize(host.Handle(event));
 }
 BENCHMARK_CAPTURE(BM_TranslateUntranslatedKey, letter_english_mode, 1, 'K', 37);
 BENCHMARK_CAPTURE(BM_TranslateUntranslatedKey, f5_tibetan_mode, 0, 0x74, 63);
@@ -41,13 +41,13 @@ void BM_TranslateTranslatedKeyDown(benchmark::State& state, KeyboardType kbd_typ
                                    const char* prose) {
   const std::vector<KeyStroke> keys = TranslatedKeyStrokesFor(prose);
   ResetProcessState();
-  CountingHost host;
+  CountingPlatform host;
   host.settings.kbd_type = StoredNumber(kbd_type);
   size_t next = 0;
   for (auto _ : state) {
     const KeyStroke& key = keys[next];
     const KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
-    benchmark::DoNotOptimize(TranslateKeyEvent(event, host));
+    benchmark::DoNotOptimize(host.Handle(event));
     if (++next == keys.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations());

@@ -24,7 +24,7 @@ constexpr int kMaxProducedUnits = 1 << 14;
 
 // Keeps what the translator types in a fixed ring, as the hook leaves it in
 // the target's message queue.
-class QueueHost final : public ModelHost {
+class QueueHost final : public ModelPlatform {
  public:
   uint16_t queue[kMaxProducedUnits] = {};
   uint32_t head = 0;

@@ -5,6 +5,9 @@
 // decompositions, so the texts are compared after decomposing m17n's.
 //
 //   varnex-m17n-compare [FILE]     (default: the benchmark prose)
+//   varnex-m17n-compare --escapes  the table of "[...]" and "\u" cases below,
+//                                  each a line of its own; exits 1 when one
+//                                  that should agree does not, or the reverse
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -81,9 +84,116 @@ std::string Show(const std::vector<std::u16string>& pieces, size_t from, size_t 
   return "\"" + EncodeUtf8(text) + "\" (" + FormatCodePoints(text) + ")";
 }
 
+// EWTS's text outside the syllables, typed as one line ("\b" is Backspace).
+// Where Varnex gives another text than bo-ewts, the case says why.
+struct EscapeCase {
+  const char* keys;
+  const char* differs;  // nullptr: the same text
+};
+constexpr EscapeCase kEscapeCases[] = {
+    {"[abc]", nullptr},
+    {"ka[abc]ka", nullptr},
+    {"[a b1, 2.]", nullptr},
+    {"[ab", nullptr},
+    {"ka]", nullptr},
+    {"[[a]", nullptr},
+    {"[a]]", nullptr},
+    {"g[]y", nullptr},
+    {"[a\\u0F40]", nullptr},
+    {"[x] bsgrubs", nullptr},
+    {"\\u0F40", nullptr},
+    {"\\u0f40", nullptr},
+    {"\\U00000F40", nullptr},
+    {"\\U0001F600", nullptr},
+    {"ka\\u0F72", nullptr},
+    {"\\u0F40ka", nullptr},
+    {"g\\u0FB7", nullptr},
+    {"b\\u0F7Cd", nullptr},
+    {"\\u0F40 ka", nullptr},
+    {"\\ux", nullptr},
+    {"\\u0F4", nullptr},
+    {"\\u0F4k", nullptr},
+    {"\\u[a]", nullptr},
+    {"\\x", nullptr},
+    {"\\k", nullptr},
+    {"\\ ", nullptr},
+    {"\\[", nullptr},
+    {"\\\\", nullptr},
+    {"\\]", nullptr},
+    {"\\", nullptr},
+    {"ka\\", nullptr},
+    {"[ab\bc]", nullptr},
+    {"\\u0000", "no character: Varnex leaves the escape as typed, bo-ewts types U+0000"},
+    {"\\uD800", "a lone surrogate: Varnex leaves the escape as typed, bo-ewts types it"},
+    {"\\U00110000",
+     "beyond U+10FFFF: Varnex leaves the escape as typed, bo-ewts types that "
+     "value (U+FFFD here)"},
+    {"\\u0F\b40",
+     "Backspace: Varnex steps back inside the escape (\\u0, then 4 and 0 are its second and "
+     "third digits), bo-ewts gives the erasure to the editor and types 40 as Tibetan"},
+    {"\\u0F40\b", "Backspace: Varnex steps back to \\u0F4, the editor erases KA for bo-ewts"},
+};
+
+std::u16string Utf16(MText* text) {
+  std::u16string units;
+  for (int i = 0; i < mtext_len(text); ++i) {
+    const auto c = static_cast<char32_t>(mtext_ref_char(text, i));
+    if (c > 0x10FFFF) {  // m17n's characters go beyond Unicode's
+      units.push_back(u'\uFFFD');
+    } else if (c >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return units;
+}
+
+int CompareEscapes() {
+  M17nSession m17n;
+  if (!m17n.Open("")) {
+    std::fprintf(stderr, "m17n's bo-ewts input method is not available (Debian m17n-db)\n");
+    return 1;
+  }
+  int wrong = 0;
+  for (const EscapeCase& c : kEscapeCases) {
+    const std::string keys = c.keys;
+    // Both end the line with Enter, which commits what bo-ewts composes and
+    // ends Varnex's syllable; the newline itself is not compared.
+    Typist typist(2);
+    if (typist.Type(std::u32string(keys.begin(), keys.end()) + U"\n", nullptr)) return 2;
+    std::u16string varnex = typist.text();
+    varnex.pop_back();
+    minput_reset_ic(m17n.ic);
+    m17n.ClearProduced();
+    for (char key : keys) {
+      const char name[2] = {key, 0};
+      m17n.PressAsClient(key == '\b' ? msymbol("BackSpace") : msymbol(name), key);
+    }
+    m17n.Press(msymbol("Return"));
+    const std::u16string theirs = Utf16(m17n.produced);
+    const bool same = varnex == theirs;
+    const bool expected = same == (c.differs == nullptr);
+    if (!expected) ++wrong;
+    std::string shown = keys;
+    for (size_t at = shown.find('\b'); at != std::string::npos; at = shown.find('\b', at)) {
+      shown.replace(at, 1, "{BS}");
+    }
+    std::printf("%-4s %-16s Varnex %-28s bo-ewts %s%s%s\n", expected ? "ok" : "BAD", shown.c_str(),
+                FormatCodePoints(varnex).c_str(), FormatCodePoints(theirs).c_str(),
+                c.differs != nullptr ? "\n     differs: " : "",
+                c.differs != nullptr ? c.differs : "");
+  }
+  m17n.Close();
+  std::printf("%d of %zu cases not as expected\n", wrong, std::size(kEscapeCases));
+  return wrong == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--escapes") return CompareEscapes();
   std::string ewts = kEwtsProse;
   if (argc == 2) {
     std::ifstream in(argv[1]);

@@ -14,6 +14,16 @@ bool M17nSession::Open(const char* ewts_text) {
   return true;
 }
 
+void M17nSession::PressAsClient(MSymbol key, char character) {
+  if (minput_filter(ic, key, nullptr) != 0 || minput_lookup(ic, key, nullptr, produced) >= 0)
+    return;
+  if (character == '\b') {
+    if (mtext_len(produced) > 0) mtext_del(produced, mtext_len(produced) - 1, mtext_len(produced));
+  } else {
+    mtext_cat_char(produced, character);
+  }
+}
+
 void M17nSession::Flush() {
   minput_reset_ic(ic);
   minput_lookup(ic, Mnil, nullptr, produced);

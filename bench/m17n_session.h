@@ -21,6 +21,10 @@ struct M17nSession {
   void Press(MSymbol key) {
     if (minput_filter(ic, key, nullptr) == 0) minput_lookup(ic, key, nullptr, produced);
   }
+  // One keystroke as a client that inserts what the input method leaves
+  // alone: the key's character, or for BackSpace the erasure of the last
+  // character produced.
+  void PressAsClient(MSymbol key, char character);
   // Commits what is still being composed.
   void Flush();
   void ClearProduced() { mtext_del(produced, 0, mtext_len(produced)); }

@@ -355,15 +355,194 @@ uint32_t AcipProvisionalUnits(const uint16_t* context) {
   return length > 0 && context[length - 1] == kHalanta && consonant_pending ? 1 : 0;
 }
 
+namespace {
+
+// One call of the composer: its buffers and the context's length, which is
+// measured once and then kept up to date.
+struct AcipCall {
+  uint16_t* context;
+  uint16_t* output;
+  uint32_t* count;
+  uint32_t length;
+};
+
+// Erases the open halanta at the end of the context (one backspace); the
+// caller's length still counts it.
+[[gnu::always_inline]] inline void EraseOpenHalanta(AcipCall& call) {
+  *call.count = 1;
+  TruncateEnd(call.context, call.length, 1);
+}
+
+// "a" or "-" after a consonant: it keeps its inherent vowel, and the
+// halanta goes.
+[[gnu::always_inline]] inline void KeepInherentVowel(AcipCall& call) {
+  EraseOpenHalanta(call);
+  ClearPendingToken();
+}
+
+// The apostrophe or quotation mark after a consonant: its halanta becomes
+// AA, and the key is the pending token ("'i" may follow).
+[[gnu::always_inline]] inline void TurnHalantaIntoAa(char ch, AcipCall& call) {
+  EraseOpenHalanta(call);
+  call.output[0] = kVowelAa;
+  call.output[1] = 0;
+  SetPendingToken(ch);
+  AcipLastOutput[0] = kVowelAa;
+  AcipLastOutput[1] = 0;
+  AcipLastOutputLength = 1;
+  AcipMergedCount = 0;
+  AppendToContextAt(call.context, call.length - 1, call.output);
+}
+
+// A key that ends a token, after a consonant: the consonant keeps its
+// inherent vowel, and the key goes on.
+[[gnu::always_inline]] inline void SettleConsonant(AcipCall& call) {
+  EraseOpenHalanta(call);
+  --call.length;
+  ClearPendingToken();
+}
+
+// The keys that settle what the pending token left open, before anything
+// is looked up; last is the context's last unit (0 for none). True when
+// that is all the key does.
+[[gnu::always_inline]] inline bool SettleOpenToken(char ch, uint16_t last, bool open_halanta,
+                                                   AcipCall& call) {
+  if (ch == 'a' || ch == '-') {
+    if (open_halanta) {
+      KeepInherentVowel(call);
+      return true;
+    }
+    if (last == kVowelAa) {  // the syllable ends
+      ClearPendingToken();
+      call.context[0] = 0;
+      return true;
+    }
+    return false;
+  }
+  if (!open_halanta) return false;
+  if (ch == '\\') {  // keep the halanta, end the token
+    ClearPendingToken();
+    return true;
+  }
+  if (ch == '\'' || ch == '"') {
+    TurnHalantaIntoAa(ch, call);
+    return true;
+  }
+  if (kTerminatorSet.Contains(ch)) SettleConsonant(call);
+  return false;
+}
+
+// "/" types the opening and the closing bracket mark in turn; the mark is
+// not part of any syllable.
+[[gnu::always_inline]] inline void TypeBracketMark(AcipCall& call) {
+  call.output[0] = AcipBracketToggle == 0 ? kAngKhangGyon : kAngKhangGyas;
+  call.output[1] = 0;
+  AcipBracketToggle = AcipBracketToggle == 0 ? 1 : 0;
+  ClearPendingToken();
+  call.context[0] = 0;
+}
+
+// Extends the pending token by ch when the longer token is a key, else starts
+// a new token with ch. Returns the token's row, or kNoRow (with the pending
+// token emptied) when ch is no key either; *replaced_units is what the
+// shorter token typed and the longer one replaces (0 for a new token).
+[[gnu::always_inline]] inline uint8_t GrowPendingToken(char ch, uint32_t* replaced_units) {
+  *replaced_units = 0;
+  AppendToPendingToken(ch);
+  uint8_t row = FindAcipRow(AcipPendingToken, AcipPendingLength);
+  if (row != kNoRow) {
+    *replaced_units = AcipLastOutputLength;
+    return row;
+  }
+  SetPendingToken(ch);
+  ClearLastOutput();
+  row = FindAcipRow(AcipPendingToken, 1);
+  if (row == kNoRow) {
+    AcipPendingToken[0] = 0;
+    AcipPendingLength = 0;
+  }
+  return row;
+}
+
+// A growing token replaces the shorter token's text. What the shorter
+// token's merge erased (the halanta it was stacked under) goes back into the
+// context, off screen, so the longer token is merged exactly as if it had
+// been typed whole. Returns how many units went back (into restored_units).
+[[gnu::always_inline]] inline uint32_t EraseShorterToken(uint32_t replaced_units, AcipCall& call,
+                                                         uint16_t* restored_units) {
+  if (replaced_units == 0) return 0;
+  if (call.length < replaced_units) {
+    *call.count = call.length;
+    call.context[0] = 0;
+    call.length = 0;
+    return 0;
+  }
+  *call.count += replaced_units;
+  TruncateEnd(call.context, call.length, replaced_units);
+  const uint32_t restored = AcipMergedCount;
+  for (uint32_t i = 0; i < restored; ++i) restored_units[i] = AcipMergedUnits[i];
+  call.length = AppendToContextAt(call.context, call.length - replaced_units, restored_units);
+  return restored;
+}
+
+// Merges the token's text with the context and remembers the context units
+// that the merge erased, for a longer token to put back. Returns their number.
+[[gnu::always_inline]] inline uint32_t MergeToken(AcipCall& call) {
+  const uint32_t before_length = call.length;
+  const uint16_t tail[2] = {before_length >= 2 ? call.context[before_length - 2] : uint16_t{0},
+                            before_length >= 1 ? call.context[before_length - 1] : uint16_t{0}};
+  const uint32_t before_count = *call.count;
+  call.length = CombineWithContextAt(call.context, call.length, call.output, call.count);
+  const uint32_t erased = *call.count - before_count;
+  AcipMergedCount = erased;
+  for (uint32_t i = 0; i < erased; ++i) AcipMergedUnits[i] = tail[2 - erased + i];
+  return erased;
+}
+
+// Restored units that the merge erased were never on screen: no backspace.
+// Restored units that the merge kept are not on screen either: they are typed
+// again, ahead of the text (they leave the context and come back with it).
+[[gnu::always_inline]] inline void RetypeRestoredUnits(const uint16_t* restored_units,
+                                                       uint32_t restored, uint32_t erased,
+                                                       uint32_t before_length, AcipCall& call) {
+  const uint32_t off_screen = erased < restored ? erased : restored;
+  *call.count -= off_screen;
+  const uint32_t kept = restored - off_screen;
+  if (kept == 0) return;
+  if (call.length == before_length - erased) {
+    TruncateEnd(call.context, call.length, kept);
+    // Cut as TruncateEnd cuts: only another thread's write to the context
+    // can leave fewer units than kept.
+    call.length -= kept < call.length ? kept : call.length;
+  }
+  const uint32_t text_length = TextLength(call.output);
+  for (uint32_t i = text_length + 1; i > 0; --i) call.output[i - 1 + kept] = call.output[i - 1];
+  for (uint32_t i = 0; i < kept; ++i) call.output[i] = restored_units[i];
+}
+
+// Types the token of row: replaces the shorter token's text when the token
+// grew, merges with the context and appends to it.
+[[gnu::always_inline]] inline void TypeToken(uint8_t row, uint32_t replaced_units, AcipCall& call) {
+  CopyRowText(call.output, row);
+  uint16_t restored_units[kAcipMergedUnits + 1] = {};
+  const uint32_t restored = EraseShorterToken(replaced_units, call, restored_units);
+  CopyRowText(AcipLastOutput, row);
+  AcipLastOutputLength = kAcipKeyIndex.text_length[row];
+  const uint32_t before_length = call.length;
+  const uint32_t erased = MergeToken(call);
+  if (restored > 0) RetypeRestoredUnits(restored_units, restored, erased, before_length, call);
+  AppendToContextAt(call.context, call.length, call.output);
+}
+
+}  // namespace
+
 void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count) {
   *count = 0;
   output[0] = 0;
-
-  // The context's length is found once and then kept up to date.
-  uint32_t length = TextLength(context);
-  if (length == 0) ClearPendingToken();
-  const uint16_t last = length > 0 ? context[length - 1] : 0;
+  AcipCall call{context, output, count, TextLength(context)};
+  if (call.length == 0) ClearPendingToken();
+  const uint16_t last = call.length > 0 ? context[call.length - 1] : 0;
   const bool open_halanta = last == kHalanta;
 
   const char ch = KeyToAscii(shift, scan);
@@ -371,121 +550,14 @@ void ConvertToAcip(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* ou
     ClearPendingToken();
     return;
   }
-
-  if ((ch == 'a' || ch == '-') && open_halanta) {  // settle the consonant: inherent vowel
-    *count = 1;
-    TruncateEnd(context, length, 1);
-    ClearPendingToken();
-    return;
-  }
-  if ((ch == 'a' || ch == '-') && last == kVowelAa) {
-    ClearPendingToken();
-    context[0] = 0;
-    return;
-  }
-  if (ch == '\\' && open_halanta) {  // keep the halanta, end the token
-    ClearPendingToken();
-    return;
-  }
-  if ((ch == '\'' || ch == '"') && open_halanta) {  // the halanta becomes AA
-    *count = 1;
-    TruncateEnd(context, length, 1);
-    output[0] = kVowelAa;
-    output[1] = 0;
-    SetPendingToken(ch);
-    AcipLastOutput[0] = kVowelAa;
-    AcipLastOutput[1] = 0;
-    AcipLastOutputLength = 1;
-    AcipMergedCount = 0;
-    AppendToContextAt(context, length - 1, output);
-    return;
-  }
-  if (open_halanta && kTerminatorSet.Contains(ch)) {
-    *count = 1;
-    TruncateEnd(context, length, 1);
-    --length;
-    ClearPendingToken();
-  }
+  if (SettleOpenToken(ch, last, open_halanta, call)) return;
   if (ch == '/') {
-    output[0] = AcipBracketToggle == 0 ? kAngKhangGyon : kAngKhangGyas;
-    output[1] = 0;
-    AcipBracketToggle = AcipBracketToggle == 0 ? 1 : 0;
-    ClearPendingToken();
-    context[0] = 0;
+    TypeBracketMark(call);
     return;
   }
-
-  // Does the key extend the pending token, or start a new one?
-  uint32_t n = 0;
-  AppendToPendingToken(ch);
-  uint8_t row = FindAcipRow(AcipPendingToken, AcipPendingLength);
-  if (row != kNoRow) {
-    n = AcipLastOutputLength;
-  } else {
-    SetPendingToken(ch);
-    ClearLastOutput();
-    row = FindAcipRow(AcipPendingToken, 1);
-    if (row == kNoRow) {
-      AcipPendingToken[0] = 0;
-      AcipPendingLength = 0;
-      return;
-    }
-  }
-  CopyRowText(output, row);
-
-  // A growing token replaces the shorter token's text. What the shorter
-  // token's merge erased (the halanta it was stacked under) goes back into the
-  // context, off screen, so the longer token is merged exactly as if it had
-  // been typed whole.
-  uint16_t restored_units[kAcipMergedUnits + 1] = {};
-  uint32_t restored = 0;
-  if (n > 0) {
-    if (length >= n) {
-      *count += n;
-      TruncateEnd(context, length, n);
-      restored = AcipMergedCount;
-      for (uint32_t i = 0; i < restored; ++i) restored_units[i] = AcipMergedUnits[i];
-      length = AppendToContextAt(context, length - n, restored_units);
-    } else {
-      *count = length;
-      context[0] = 0;
-      length = 0;
-    }
-  }
-
-  CopyRowText(AcipLastOutput, row);
-  AcipLastOutputLength = kAcipKeyIndex.text_length[row];
-
-  const uint32_t before_length = length;
-  const uint16_t tail[2] = {before_length >= 2 ? context[before_length - 2] : uint16_t{0},
-                            before_length >= 1 ? context[before_length - 1] : uint16_t{0}};
-  const uint32_t before_count = *count;
-  length = CombineWithContextAt(context, length, output, count);
-  const uint32_t erased = *count - before_count;
-
-  AcipMergedCount = erased;
-  for (uint32_t i = 0; i < erased; ++i) AcipMergedUnits[i] = tail[2 - erased + i];
-
-  if (restored > 0) {
-    // Restored units that the merge erased were never on screen: no backspace.
-    const uint32_t off_screen = erased < restored ? erased : restored;
-    *count -= off_screen;
-    // Restored units that the merge kept are not on screen either: type them
-    // again, ahead of the text (they leave the context and come back with it).
-    const uint32_t kept = restored - off_screen;
-    if (kept > 0) {
-      if (length == before_length - erased) {
-        TruncateEnd(context, length, kept);
-        // Cut as TruncateEnd cuts: only another thread's write to the
-        // context can leave fewer units than kept.
-        length -= kept < length ? kept : length;
-      }
-      const uint32_t text_length = TextLength(output);
-      for (uint32_t i = text_length + 1; i > 0; --i) output[i - 1 + kept] = output[i - 1];
-      for (uint32_t i = 0; i < kept; ++i) output[i] = restored_units[i];
-    }
-  }
-  AppendToContextAt(context, length, output);
+  uint32_t replaced_units = 0;
+  const uint8_t row = GrowPendingToken(ch, &replaced_units);
+  if (row != kNoRow) TypeToken(row, replaced_units, call);
 }
 
 void ConvertToAcipTibetanDigits(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,

@@ -161,9 +161,12 @@ struct TokenIndex {
   uint64_t preceding[kMaxFollowers][2] = {};  // a bit for each character that c follows
   uint32_t followers = 0;
 
+  // Keys are ASCII (KeyToAscii): the masks only keep the indexes in bounds.
   constexpr bool MayFollow(unsigned char before, unsigned char c) const {
-    if (before >= 128 || c >= 128 || follower[c] == 0) return false;
-    return ((preceding[follower[c] - 1][before / 64] >> (before % 64)) & 1) != 0;
+    const uint8_t set = follower[c & 127];
+    if (set == 0) return false;
+    before &= 127;
+    return ((preceding[set - 1][before / 64] >> (before % 64)) & 1) != 0;
   }
 };
 
@@ -201,8 +204,9 @@ static_assert(kTokenIndex.first[128] == kEwtsRows, "every key starts with an ASC
 static_assert(kTokenIndex.followers < kMaxFollowers,
               "room for every character after a key's first");
 
+// Keys are ASCII (KeyToAscii): the mask only keeps the index in bounds.
 constexpr uint8_t SingleKeyRow(unsigned char key) {
-  return key < 128 ? kTokenIndex.single[key] : kNoRow;
+  return kTokenIndex.single[key & 127];
 }
 
 constexpr int RowOf(const char* key) {
@@ -306,91 +310,128 @@ class StackConverter {
   // the first letter stands alone and the next stack starts after it.
   // Returns the index of the first token after the stack.
   constexpr uint32_t Convert(uint32_t i) {
-    const uint32_t start = i;
-    const uint32_t start_units = out_.length;
-    int consonants = 0;
-    int carets = 0;
-    bool vowel = false;
-    bool plus = false;
-    uint8_t marks = 0;
-    auto skip_carets = [&]() __attribute__((always_inline)) {
-      while (IsRow(i, kRowCaret)) {
-        ++carets;
-        ++i;
-      }
-    };
-
-    const EwtsTableRow* top = Row(i);
-    const EwtsTableRow* below = Row(i + 1);
-    if (top != nullptr && below != nullptr && top->kind == EwtsKind::Consonant &&
-        below->kind == EwtsKind::Consonant && SuperscriptAllows(top->rules, below->rules)) {
-      out_.Add(top->text);
-      ++consonants;
-      ++i;
-      skip_carets();
-    }
+    Stack stack{i, out_.length};
+    i = AddSuperscript(i, stack);
     for (;;) {
-      const EwtsTableRow* letter = Row(i);
-      const bool stacked = out_.length > start_units;
-      if (letter != nullptr &&
-          (letter->kind == EwtsKind::Consonant || (stacked && tokens_[i].row == kRowA))) {
-        out_.Add(stacked ? letter->subjoined : letter->text);
-        if (tokens_[i].row == kRowA) {
-          vowel = true;
-        } else {
-          ++consonants;
-        }
-        ++i;
-        skip_carets();
-        for (int subscripts = 0; subscripts < 2; ++subscripts) {
-          const EwtsTableRow* sub = Row(i);
-          if (sub == nullptr || (sub->rules & kSubscript) == 0) break;
-          if (tokens_[i].row == kRowLa && consonants > 1) break;  // "brla" is b, r+la
-          out_.Add(sub->subjoined);
-          ++consonants;
-          ++i;
-          skip_carets();
-        }
-      }
-      if (carets > 0) {
-        out_.Add(kSignTsaPhru);
-        marks |= kMarkCaret;
-        carets = 0;
-      }
-      const EwtsTableRow* sign = Row(i);
-      vowel_last_ = sign != nullptr && sign->kind == EwtsKind::Vowel;
-      if (vowel_last_) {
-        if (out_.length == start_units) out_.Add(kLetterA);
-        out_.Add(sign->text);
-        vowel = true;
-        ++i;
-      }
+      i = AddLetterAndSubscripts(i, stack);
+      AddTsaPhru(stack);
+      i = AddVowel(i, stack);
       if (!Is(i, '+')) break;
       ++i;
-      plus = true;
+      stack.plus = true;
       vowel_last_ = false;  // what follows "+" joins the stack
-      const EwtsTableRow* joined = Row(i);
-      if (joined == nullptr || (joined->kind != EwtsKind::Vowel && joined->subjoined[0] == 0)) {
-        break;
-      }
+      if (!CanJoin(Row(i))) break;
     }
-    for (const EwtsTableRow* mark = Row(i); mark != nullptr && mark->kind == EwtsKind::Mark;
-         mark = Row(++i)) {
-      if ((marks & mark->rules) == 0) out_.Add(mark->text);  // one mark of each class
-      marks |= mark->rules;
-    }
+    i = AddMarks(i, stack);
     // The scan went no further than here: the stack depends on no later token.
     last_examined_ = i < count_ ? i : count_;
     if (Is(i, '.')) ++i;
-    if (consonants > 1 && !vowel && !plus) {
-      out_.length = start_units;
-      out_.Add(EwtsTable[tokens_[start].row].text);
-      return start + 1;
-    }
+    if (stack.consonants > 1 && !stack.vowel && !stack.plus) return FirstLetterAlone(stack);
     return i;
   }
 
  private:
+  // What Convert has gathered of the stack so far.
+  struct Stack {
+    uint32_t start;        // its first token
+    uint32_t start_units;  // where its text starts in out_
+    int consonants = 0;
+    int carets = 0;  // "^" since the last tsa-phru
+    bool vowel = false;
+    bool plus = false;
+    uint8_t marks = 0;  // the classes of the marks it has
+  };
+
+  [[gnu::always_inline]] constexpr uint32_t SkipCarets(uint32_t i, Stack& stack) const {
+    while (IsRow(i, kRowCaret)) {
+      ++stack.carets;
+      ++i;
+    }
+    return i;
+  }
+
+  // A consonant at i that stands over the consonant after it.
+  [[gnu::always_inline]] constexpr uint32_t AddSuperscript(uint32_t i, Stack& stack) {
+    const EwtsTableRow* top = Row(i);
+    const EwtsTableRow* below = Row(i + 1);
+    if (top == nullptr || below == nullptr || top->kind != EwtsKind::Consonant ||
+        below->kind != EwtsKind::Consonant || !SuperscriptAllows(top->rules, below->rules)) {
+      return i;
+    }
+    out_.Add(top->text);
+    ++stack.consonants;
+    return SkipCarets(i + 1, stack);
+  }
+
+  // The root letter at i (or "a" under a letter, as after "+"), subjoined
+  // when the stack has text already, and up to two subscripts under it.
+  [[gnu::always_inline]] constexpr uint32_t AddLetterAndSubscripts(uint32_t i, Stack& stack) {
+    const EwtsTableRow* letter = Row(i);
+    const bool stacked = out_.length > stack.start_units;
+    if (letter == nullptr ||
+        (letter->kind != EwtsKind::Consonant && !(stacked && tokens_[i].row == kRowA))) {
+      return i;
+    }
+    out_.Add(stacked ? letter->subjoined : letter->text);
+    if (tokens_[i].row == kRowA) {
+      stack.vowel = true;
+    } else {
+      ++stack.consonants;
+    }
+    i = SkipCarets(i + 1, stack);
+    for (int subscripts = 0; subscripts < 2; ++subscripts) {
+      const EwtsTableRow* sub = Row(i);
+      if (sub == nullptr || (sub->rules & kSubscript) == 0) break;
+      if (tokens_[i].row == kRowLa && stack.consonants > 1) break;  // "brla" is b, r+la
+      out_.Add(sub->subjoined);
+      ++stack.consonants;
+      i = SkipCarets(i + 1, stack);
+    }
+    return i;
+  }
+
+  // The carets after the letters give the stack one tsa-phru.
+  [[gnu::always_inline]] constexpr void AddTsaPhru(Stack& stack) {
+    if (stack.carets == 0) return;
+    out_.Add(kSignTsaPhru);
+    stack.marks |= kMarkCaret;
+    stack.carets = 0;
+  }
+
+  // A vowel at i: its sign, on LETTER A when the stack has no letter.
+  [[gnu::always_inline]] constexpr uint32_t AddVowel(uint32_t i, Stack& stack) {
+    const EwtsTableRow* sign = Row(i);
+    vowel_last_ = sign != nullptr && sign->kind == EwtsKind::Vowel;
+    if (!vowel_last_) return i;
+    if (out_.length == stack.start_units) out_.Add(kLetterA);
+    out_.Add(sign->text);
+    stack.vowel = true;
+    return i + 1;
+  }
+
+  // Whether the token after a "+" joins the stack: a vowel, or a letter that
+  // has a subjoined form.
+  [[gnu::always_inline]] static constexpr bool CanJoin(const EwtsTableRow* joined) {
+    return joined != nullptr && (joined->kind == EwtsKind::Vowel || joined->subjoined[0] != 0);
+  }
+
+  // The marks from i on: one of each class.
+  [[gnu::always_inline]] constexpr uint32_t AddMarks(uint32_t i, Stack& stack) {
+    for (const EwtsTableRow* mark = Row(i); mark != nullptr && mark->kind == EwtsKind::Mark;
+         mark = Row(++i)) {
+      if ((stack.marks & mark->rules) == 0) out_.Add(mark->text);
+      stack.marks |= mark->rules;
+    }
+    return i;
+  }
+
+  // Letters without a vowel are no stack yet: the first stands alone.
+  [[gnu::always_inline]] constexpr uint32_t FirstLetterAlone(const Stack& stack) {
+    out_.length = stack.start_units;
+    out_.Add(EwtsTable[tokens_[stack.start].row].text);
+    return stack.start + 1;
+  }
+
   const Token* tokens_;
   uint32_t count_;
   Rendering& out_;
@@ -723,9 +764,52 @@ uint8_t TokenStarts[kMaxOpenKeys];
 uint32_t TokenCount;
 Segment Segments[kMaxOpenKeys];
 uint32_t SegmentCount;
-uint16_t Rendered[kMaxRenderedUnits];
+// Eight units more than the conversion holds: TypeRendered copies eight
+// units from wherever it starts.
+uint16_t Rendered[kMaxRenderedUnits + kMaxOutputUnits];
 uint32_t RenderedCount;
 uint32_t ShownCount;  // Rendered[0 .. ShownCount) is on screen
+
+// Keys that the syllable rules do not read. "[" starts text that passes as
+// typed up to "]" (Latin); "\" followed by "u" and four hex digits or "U"
+// and eight types that code point (CodePoint, after Backslash), and followed
+// by any other key types that key as it is. What an unfinished escape shows
+// ("\u0F") is on screen and at the end of the context; so is the last
+// character typed as Latin, by which a syllable that ended since (the
+// context emptied, say) is noticed: the escape then ends with it.
+enum class EwtsEscape : uint8_t { None, Latin, Backslash, CodePoint };
+constexpr uint32_t kMaxEscapeDigits = 8;
+constexpr uint32_t kMaxEscapeShownUnits = 2 + kMaxEscapeDigits - 1;  // "\U" and seven digits
+// One object, a whole number of words long: the undo's copies take it in
+// a few moves.
+struct alignas(8) EscapeState {
+  EwtsEscape mode;
+  uint8_t digits;       // hex digits typed after "\u" or "\U"
+  uint8_t max_digits;   // 4 or 8
+  uint8_t shown_count;  // of shown
+  uint32_t value;       // the digits' value so far
+  uint16_t shown[kMaxEscapeShownUnits];
+};
+static_assert(sizeof(EscapeState) % 8 == 0);
+EscapeState Escape;
+
+[[gnu::always_inline]] inline bool IsEscapeKey(char ch) {
+  return ch == '[' || ch == '\\';
+}
+
+// The keys that the usual path does not take, by ASCII code: no key (0) and
+// the keys that open an escape. One load tells them apart.
+struct UnusualKeys {
+  uint8_t unusual[128] = {};
+};
+constexpr UnusualKeys MakeUnusualKeys() {
+  UnusualKeys keys;
+  keys.unusual[0] = 1;
+  keys.unusual[static_cast<unsigned char>('[')] = 1;
+  keys.unusual[static_cast<unsigned char>('\\')] = 1;
+  return keys;
+}
+constexpr UnusualKeys kUnusualKeys = MakeUnusualKeys();
 
 void ForgetOpenKeys() {
   OpenKeyCount = 0;
@@ -754,6 +838,142 @@ bool ContextIsShown(const uint16_t* context) {
   for (uint32_t i = 0; i < ShownCount; ++i) {
     if (context[i] != Rendered[i]) return false;
   }
+  return true;
+}
+
+// The escapes: keys that start one, or any key while one is open.
+
+void EndEscape() {
+  Escape.mode = EwtsEscape::None;
+  Escape.shown_count = 0;
+}
+
+bool ContextEndsWithEscapeShown(const uint16_t* context, uint32_t length) {
+  if (Escape.shown_count > length) return false;
+  const uint16_t* tail = context + (length - Escape.shown_count);
+  for (uint32_t i = 0; i < Escape.shown_count; ++i) {
+    if (tail[i] != Escape.shown[i]) return false;
+  }
+  return true;
+}
+
+// Types units after erasing *count units at the end of the context; they
+// are settled, as every unit an escape types.
+void TypeEscapeUnits(const uint16_t* units, uint32_t unit_count, uint16_t* context, uint32_t length,
+                     uint16_t* output, uint32_t* count) {
+  for (uint32_t i = 0; i < unit_count; ++i) output[i] = units[i];
+  output[unit_count] = 0;
+  TruncateEnd(context, length, *count);
+  AppendToContextAt(context, length - *count, output);
+}
+
+// Shows one more unit of an unfinished escape.
+void ShowEscapeUnit(uint16_t unit, uint16_t* context, uint32_t length, uint16_t* output,
+                    uint32_t* count) {
+  if (Escape.shown_count < kMaxEscapeShownUnits) Escape.shown[Escape.shown_count++] = unit;
+  TypeEscapeUnits(&unit, 1, context, length, output, count);
+}
+
+// A character typed as it is, also the last one of the Latin text.
+void TypeLiteral(char ch, uint16_t* context, uint32_t length, uint16_t* output, uint32_t* count) {
+  const auto unit = static_cast<uint16_t>(static_cast<unsigned char>(ch));
+  Escape.shown[0] = unit;
+  Escape.shown_count = 1;
+  TypeEscapeUnits(&unit, 1, context, length, output, count);
+}
+
+// The value of a hex digit, or -1.
+int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// The UTF-16 units of a code point: 0 of them for a value that is no
+// character (zero, a surrogate, beyond U+10FFFF).
+uint32_t CodePointUnits(uint32_t value, uint16_t* units) {
+  if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
+  if (value < 0x10000) {
+    units[0] = static_cast<uint16_t>(value);
+    return 1;
+  }
+  units[0] = static_cast<uint16_t>(0xD800 + ((value - 0x10000) >> 10));
+  units[1] = static_cast<uint16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+  return 2;
+}
+
+// A hex digit after "\u" or "\U": shown in capitals, and the last one
+// replaces the escape shown by its code point. One that is no character
+// leaves the escape as it is shown.
+void TypeHexDigit(int digit, uint16_t* context, uint32_t length, uint16_t* output,
+                  uint32_t* count) {
+  Escape.value = Escape.value * 16 + static_cast<uint32_t>(digit);
+  const bool last = ++Escape.digits == Escape.max_digits;
+  uint16_t units[2];
+  const uint32_t unit_count = last ? CodePointUnits(Escape.value, units) : 0;
+  if (unit_count > 0) {
+    *count = Escape.shown_count;
+    TypeEscapeUnits(units, unit_count, context, length, output, count);
+  } else {
+    ShowEscapeUnit(static_cast<uint16_t>(digit < 10 ? '0' + digit : 'A' + digit - 10), context,
+                   length, output, count);
+  }
+  if (last) EndEscape();
+}
+
+// A key while an escape is open, or one that opens an escape. Returns false,
+// having typed nothing, for a key that the syllable rules take: one after a
+// "\u" that is no hex digit, which ends the escape as it is shown, and any key
+// that opens none. Out of line: it keeps the usual key's path short.
+[[gnu::noinline]] bool TypeEscapeKey(char ch, uint16_t* context, uint16_t* output,
+                                     uint32_t* count) {
+  *count = 0;
+  output[0] = 0;
+  const uint32_t length = TextLength(context);
+  if (Escape.mode != EwtsEscape::None && !ContextEndsWithEscapeShown(context, length)) EndEscape();
+  switch (Escape.mode) {
+    case EwtsEscape::Latin:
+      if (ch == ']') {
+        EndEscape();
+      } else {
+        TypeLiteral(ch, context, length, output, count);
+      }
+      return true;
+    case EwtsEscape::Backslash:
+      if (ch == 'u' || ch == 'U') {
+        Escape.mode = EwtsEscape::CodePoint;
+        Escape.digits = 0;
+        Escape.max_digits = ch == 'u' ? 4 : 8;
+        Escape.value = 0;
+        ShowEscapeUnit(static_cast<uint16_t>(ch), context, length, output, count);
+      } else {  // the backslash goes, and the key is typed as it is
+        *count = 1;
+        TypeLiteral(ch, context, length, output, count);
+        EndEscape();
+      }
+      return true;
+    case EwtsEscape::CodePoint: {
+      const int digit = HexDigitValue(ch);
+      if (digit < 0) {
+        EndEscape();
+        break;
+      }
+      TypeHexDigit(digit, context, length, output, count);
+      return true;
+    }
+    case EwtsEscape::None:
+      break;
+  }
+  if (!IsEscapeKey(ch)) return false;
+  // What the open keys show is settled: the escape reads none of it.
+  ForgetOpenKeys();
+  if (ch == '[') {
+    Escape.mode = EwtsEscape::Latin;
+    return true;
+  }
+  Escape.mode = EwtsEscape::Backslash;
+  ShowEscapeUnit('\\', context, length, output, count);
   return true;
 }
 
@@ -880,7 +1100,7 @@ void DropSettled(uint32_t cut) {
   *count = ShownCount - same;
   ShownCount = same + typed;
   const uint32_t kept = length - *count;
-  if (kept + kMaxOutputUnits <= kContextMaxText && same + kMaxOutputUnits <= kMaxRenderedUnits) {
+  if (kept + kMaxOutputUnits <= kContextMaxText) {
     // The usual case: eight units at once, a few wide moves instead of a loop;
     // the terminators end them where the typed units do.
     uint16_t units[kMaxOutputUnits];
@@ -1011,6 +1231,94 @@ uint32_t ConvertConsonantPair(uint32_t first, uint32_t first_unit) {
   return end - first_unit;
 }
 
+// The length of the context, and whether the open keys are still what it
+// ends with; they are forgotten when they are not.
+[[gnu::always_inline]] inline uint32_t MeasureContext(const uint16_t* context) {
+  if (ContextIsShown(context)) return ShownCount;
+  const uint32_t length = context[0] == 0 ? 0 : TextLength(context);
+  if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
+  return length;
+}
+
+// A syllable this long is no Tibetan: what it shows stays, and the key
+// starts afresh.
+[[gnu::always_inline]] inline void AddOpenKey(char ch) {
+  if (OpenKeyCount == kMaxOpenKeys) ForgetOpenKeys();
+  OpenKeys[OpenKeyCount++] = ch;
+}
+
+// The first piece to convert again after the new key: the first that looked
+// at the changed token (token index changed; new_token when the key started
+// a token of its own), or SegmentCount when the new token joins no piece.
+[[gnu::always_inline]] inline uint32_t FirstChangedPiece(uint32_t changed, bool new_token) {
+  const Token& next = Tokens[changed];
+  if (new_token && JoinsNoPiece(next)) return SegmentCount;
+  uint32_t first = 0;
+  while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
+  // A piece that only looked past the end is kept when the new token cannot
+  // join it (CannotJoin, for a token that joins some pieces): a stack that
+  // has its vowel takes only "+", a mark or "." after it.
+  if (new_token) {
+    const bool ends_voweled_stacks =
+        next.row != kNoRow && EwtsTable[next.row].kind != EwtsKind::Mark;
+    if (ends_voweled_stacks) {
+      while (first < SegmentCount && Segments[first].vowel_last) ++first;
+    }
+  } else if (first < SegmentCount && Segments[first].vowel_last &&
+             Segments[first].end_token == changed && Segments[first].last_examined == changed &&
+             CannotJoin(Segments[first], next)) {
+    // A stack that looked at the grown token only to see that it ends with
+    // its vowel, and that cannot take the grown token either ("da" "n" "g").
+    ++first;
+  }
+  return first;
+}
+
+// Converts the tokens again from piece index first on, whose units start at
+// first_unit: directly for the usual short ranges, else by ConvertTokens.
+// Returns the conversion's new length; *cut is where the open keys may then
+// be cut (a segment index for SettleBeforeCut, 0 for none).
+[[gnu::always_inline]] inline uint32_t ConvertFromPiece(uint32_t first, uint32_t first_token,
+                                                        uint32_t first_unit, uint32_t* cut) {
+  // What LastCut(first - 1) would give when the pieces from first on are
+  // letters: the piece before them, if it is punctuation.
+  *cut = first > 0 && Segments[first - 1].punctuation ? first : 0;
+  if (first_token + 1 == TokenCount) {
+    const uint32_t length = first_unit + ConvertLastTokenAlone(first, first_unit);
+    if (Segments[first].punctuation && !IsShad(Tokens[first_token].row)) *cut = first + 1;
+    return length;
+  }
+  if (first_token + 2 == TokenCount && IsConsonantThenVowel(Tokens + first_token) &&
+      first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
+    return first_unit + ConvertConsonantThenVowel(first, first_unit);
+  }
+  if (first_token + 2 == TokenCount && IsConsonantPair(Tokens + first_token) &&
+      first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
+    return first_unit + ConvertConsonantPair(first, first_unit);
+  }
+  if (first_token + 3 == TokenCount && IsStackOfTwoThenVowel(Tokens + first_token) &&
+      first_unit + kMaxStackOfTwoUnits <= kMaxRenderedUnits) {
+    return first_unit + ConvertStackOfTwoThenVowel(first, first_unit);
+  }
+  Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
+  SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
+                                       Segments + first);
+  *cut = LastCut(first > 0 ? first - 1 : 0);
+  return first_unit + rendering.length;
+}
+
+// How many units at the start of the new conversion (new_length units, the
+// changed ones from first_unit on) are still on screen as they were. What
+// was shown is at the end of the context (length units).
+[[gnu::always_inline]] inline uint32_t UnitsStillShown(const uint16_t* context, uint32_t length,
+                                                       uint32_t first_unit, uint32_t new_length) {
+  if (first_unit >= ShownCount) return ShownCount;
+  const uint16_t* shown_before = context + (length - ShownCount);
+  uint32_t same = first_unit;
+  while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
+  return same;
+}
+
 }  // namespace
 
 int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_length) {
@@ -1050,16 +1358,17 @@ uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, 
 
 void ResetEwtsState() {
   ForgetOpenKeys();
+  EndEscape();
 }
 
 #define EWTS_STATE                                                                           \
   OpenKeys, OpenKeyCount, Tokens, TokenStarts, TokenCount, Segments, SegmentCount, Rendered, \
-      RenderedCount, ShownCount
+      RenderedCount, ShownCount, Escape
 static_assert(kEwtsStateBytes >=
               StateObjectBytes<decltype(OpenKeys), decltype(OpenKeyCount), decltype(Tokens),
                                decltype(TokenStarts), decltype(TokenCount), decltype(Segments),
                                decltype(SegmentCount), decltype(Rendered), decltype(RenderedCount),
-                               decltype(ShownCount)>());
+                               decltype(ShownCount), decltype(Escape)>());
 
 void SaveEwtsState(uint8_t* to) {
   SaveStateObjects(to, EWTS_STATE);
@@ -1070,87 +1379,39 @@ void RestoreEwtsState(const uint8_t* from) {
 }
 #undef EWTS_STATE
 
+uint32_t EwtsProvisionalUnits(const uint16_t* context) {
+  if (Escape.mode != EwtsEscape::Backslash) return 0;
+  return ContextEndsWithEscapeShown(context, TextLength(context)) ? 1 : 0;
+}
+
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count) {
   const char ch = KeyToAscii(shift, scan);
-  if (ch == 0) {  // no key of the US layout: nothing to type (TypeRendered writes both below)
-    *count = 0;
-    output[0] = 0;
-    return;
+  if ((kUnusualKeys.unusual[static_cast<unsigned char>(ch) & 127] |
+       static_cast<uint8_t>(Escape.mode)) != 0) {
+    if (ch == 0) {  // no key of the US layout: nothing to type (TypeRendered writes both below)
+      *count = 0;
+      output[0] = 0;
+      return;
+    }
+    if (TypeEscapeKey(ch, context, output, count)) return;
   }
-
-  uint32_t length = ShownCount;
-  if (!ContextIsShown(context)) {
-    length = context[0] == 0 ? 0 : TextLength(context);
-    if (!ContextEndsWithShown(context, length)) ForgetOpenKeys();
-  }
-  // A syllable this long is no Tibetan: what it shows stays, and the key
-  // starts afresh.
-  if (OpenKeyCount == kMaxOpenKeys) ForgetOpenKeys();
-  OpenKeys[OpenKeyCount++] = ch;
+  const uint32_t length = MeasureContext(context);
+  AddOpenKey(ch);
 
   // Convert again only from the first piece that looked at a changed token.
   const uint32_t tokens_before = TokenCount;
   const uint32_t changed = RetokenizeForNewKey();
-  const bool new_token = changed == tokens_before;
-  const Token& next = Tokens[changed];
-  uint32_t first = SegmentCount;  // where a new token that joins no piece leaves it
-  if (!new_token || !JoinsNoPiece(next)) {
-    first = 0;
-    while (first < SegmentCount && Segments[first].last_examined < changed) ++first;
-    // A piece that only looked past the end is kept when the new token cannot
-    // join it (CannotJoin, for a token that joins some pieces): a stack that
-    // has its vowel takes only "+", a mark or "." after it.
-    if (new_token) {
-      const bool ends_voweled_stacks =
-          next.row != kNoRow && EwtsTable[next.row].kind != EwtsKind::Mark;
-      if (ends_voweled_stacks) {
-        while (first < SegmentCount && Segments[first].vowel_last) ++first;
-      }
-    } else if (first < SegmentCount && Segments[first].vowel_last &&
-               Segments[first].end_token == changed && Segments[first].last_examined == changed &&
-               CannotJoin(Segments[first], next)) {
-      // A stack that looked at the grown token only to see that it ends with
-      // its vowel, and that cannot take the grown token either ("da" "n" "g").
-      ++first;
-    }
-  }
+  const uint32_t first = FirstChangedPiece(changed, changed == tokens_before);
   const uint32_t first_token = first < SegmentCount ? Segments[first].first_token
                                : first > 0          ? Segments[first - 1].end_token
                                                     : 0;
   const uint32_t first_unit = first < SegmentCount ? Segments[first].first_unit : RenderedCount;
-  uint32_t new_length = first_unit;
-  // What LastCut(first - 1) would give when the pieces from first on are
-  // letters: the piece before them, if it is punctuation.
-  uint32_t cut = first > 0 && Segments[first - 1].punctuation ? first : 0;
-  if (first_token + 1 == TokenCount) {
-    new_length += ConvertLastTokenAlone(first, first_unit);
-    if (Segments[first].punctuation && !IsShad(Tokens[first_token].row)) cut = first + 1;
-  } else if (first_token + 2 == TokenCount && IsConsonantThenVowel(Tokens + first_token) &&
-             first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
-    new_length += ConvertConsonantThenVowel(first, first_unit);
-  } else if (first_token + 2 == TokenCount && IsConsonantPair(Tokens + first_token) &&
-             first_unit + kMaxConsonantVowelUnits <= kMaxRenderedUnits) {
-    new_length += ConvertConsonantPair(first, first_unit);
-  } else if (first_token + 3 == TokenCount && IsStackOfTwoThenVowel(Tokens + first_token) &&
-             first_unit + kMaxStackOfTwoUnits <= kMaxRenderedUnits) {
-    new_length += ConvertStackOfTwoThenVowel(first, first_unit);
-  } else {
-    Rendering rendering{Rendered + first_unit, 0, kMaxRenderedUnits - first_unit};
-    SegmentCount = first + ConvertTokens(Tokens, TokenCount, first_token, first_unit, rendering,
-                                         Segments + first);
-    new_length += rendering.length;
-    cut = LastCut(first > 0 ? first - 1 : 0);
-  }
+  uint32_t cut = 0;
+  const uint32_t new_length = ConvertFromPiece(first, first_token, first_unit, &cut);
 
-  // Erase what differs from the new conversion and type the rest. What was
-  // shown is still at the end of the context, as checked above.
-  uint32_t same = ShownCount;
-  if (first_unit < ShownCount) {
-    const uint16_t* shown_before = context + (length - ShownCount);
-    same = first_unit;
-    while (same < ShownCount && same < new_length && Rendered[same] == shown_before[same]) ++same;
-  }
+  // Erase what differs from the new conversion and type the rest.
+  const uint32_t same = UnitsStillShown(context, length, first_unit, new_length);
   RenderedCount = new_length;
   TypeRendered(same, context, length, output, count);
   SettleBeforeCut(cut, context);

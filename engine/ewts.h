@@ -55,7 +55,8 @@ int LookupEwtsToken(const char* keys, uint32_t keys_length, uint32_t* token_leng
 // Converts EWTS text to Tibetan as a whole, by the composer's rules (so a
 // space right after a shad is a space, not a tsheg); texts longer than 256
 // characters are converted in pieces of 256. Characters that are no token,
-// and marks, "+" and "." that stand outside a syllable, are kept as they are.
+// and marks, "+" and "." that stand outside a syllable, are kept as they are;
+// so are "[", "]" and "\", which only the composer reads as escapes.
 // Writes at most capacity units (no terminator) and returns how many.
 uint32_t ConvertEwtsText(const char* keys, uint32_t keys_length, uint16_t* out, uint32_t capacity);
 
@@ -68,7 +69,15 @@ inline constexpr uint32_t kEwtsStateBytes = 640;
 void SaveEwtsState(uint8_t* to);
 void RestoreEwtsState(const uint8_t* from);
 
-// Composer of keyboard type 2, the same call as the other composers.
+// 1 when the context ends in the backslash of an escape that waits for its
+// next key ("u", "U" or the key to type as it is); 0 otherwise. A syllable
+// that ends there drops the backslash.
+uint32_t EwtsProvisionalUnits(const uint16_t* context);
+
+// Composer of keyboard type 2, the same call as the other composers. Besides
+// the syllables: "[" starts text that is typed as it is up to "]"; "\u" and
+// four hex digits or "\U" and eight type that code point, and "\" and any
+// other key that key as it is.
 void ConvertToEwts(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                    uint32_t* count);
 

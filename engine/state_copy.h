@@ -1,7 +1,7 @@
 // Copies of composing state as plain bytes, for the translator's undo. The
 // hook library links no C library, so these are loops of their own: 32 bytes
 // a step (the copy is taken every 64th key of a syllable and is hundreds of
-// bytes long), then eight, then single bytes.
+// bytes long), then eight, then four, then single bytes.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,12 @@ namespace varnex {
     uint64_t word;
     __builtin_memcpy(&word, from + i, 8);  // a constant size: one move, no call
     __builtin_memcpy(to + i, &word, 8);
+  }
+  if (i + 4 <= bytes) {  // the counts of the states are four bytes long
+    uint32_t word;
+    __builtin_memcpy(&word, from + i, 4);
+    __builtin_memcpy(to + i, &word, 4);
+    i += 4;
   }
   for (; i < bytes; ++i) to[i] = from[i];
 }

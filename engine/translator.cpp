@@ -15,6 +15,7 @@
 namespace varnex {
 
 uint16_t SyllableContext[kContextCapacity];
+uint16_t ActionText[kOutputBufferUnits];
 
 namespace {
 
@@ -179,6 +180,19 @@ constexpr uint32_t LockKeysVaryingBits() {
   return event.control_down && event.virtual_key == kVkZ;
 }
 
+constexpr KeyAction PassAction() {
+  return {};
+}
+
+// A translated key while another translation is being typed: the key is left
+// alone (the application gets it as it is) rather than two syllables
+// interleaved.
+constexpr KeyAction LeaveAlone() {
+  KeyAction action;
+  action.verdict = HookVerdict::EndChain;
+  return action;
+}
+
 // The syllable ends (a key or click after which the text or the caret may not
 // be what the translator typed, Tibetan input switched off). What the
 // syllable's composer typed only as a pending choice, the open halanta of an
@@ -186,52 +200,42 @@ constexpr uint32_t LockKeysVaryingBits() {
 // click takes effect, so the text is what a settling key would have left.
 // Its composer, not the one the settings name now: the layout may have
 // changed since.
-[[gnu::noinline]] HookVerdict EndSyllable(const KeyEvent& event, TranslatorHost& host) {
+[[gnu::noinline]] KeyAction EndSyllable(const KeyEvent& event, const TranslatorSettings& settings) {
   if (SyllableContext[0] == 0) {
     ClearUndoHistory();
-    return HookVerdict::PassOn;
+    return PassAction();
   }
   const uint32_t provisional = InSyllableWindow(event) && !UndoesTyping(event)
                                    ? ProvisionalUnits(UndoComposer, SyllableContext)
                                    : 0;
   ResetSyllableContext();
-  if (provisional == 0 || !host.TrySetBusy()) return HookVerdict::PassOn;
-  const bool erase = host.ScreenHoldsSyllable();
-  if (erase) host.EraseBefore(provisional);
-  host.SetBusy(false);
-  return erase ? HookVerdict::EndChain : HookVerdict::PassOn;
+  if (provisional == 0 || settings.busy != 0) return PassAction();
+  KeyAction action;
+  action.verdict = HookVerdict::EndChain;
+  action.message = KeyAction::Message::FollowErasures;
+  action.erase = static_cast<uint16_t>(provisional);
+  return action;
 }
 
 // Backspace with keys of the syllable to undo: the screen and the syllable go
 // back to what they were before the last key. Otherwise Backspace erases as
 // it always does, and the syllable ends.
-[[gnu::noinline]] HookVerdict Backspace(const KeyEvent& event, TranslatorHost& host) {
-  if (host.ReadSettings().bypass == 0 && NoTextReasons(event) == 0 && UndoPosition != 0 &&
-      InSyllableWindow(event) && host.TrySetBusy()) {
-    uint16_t retype[kOutputBufferUnits] = {};
+[[gnu::noinline]] KeyAction Backspace(const KeyEvent& event, const TranslatorSettings& settings) {
+  if (settings.bypass == 0 && settings.busy == 0 && NoTextReasons(event) == 0 &&
+      UndoPosition != 0 && InSyllableWindow(event)) {
+    KeyAction action;
     uint32_t erase = 0;
-    const bool undone = UndoLastKey(&erase, retype) && (erase == 0 || host.ScreenHoldsSyllable());
-    if (undone) host.SendText(erase, retype);
-    host.SetBusy(false);
-    if (undone) return HookVerdict::EndChain;
+    ClearOutput(ActionText);
+    if (UndoLastKey(&erase, ActionText)) {
+      action.verdict = HookVerdict::EndChain;
+      action.message = KeyAction::Message::Replace;
+      action.erase = static_cast<uint16_t>(erase);
+      action.off_screen = KeyAction::OffScreen::EndSyllable;
+      return action;
+    }
   }
   ResetSyllableContext();
-  return HookVerdict::PassOn;
-}
-
-// Switching Tibetan input off ends the syllable; switching it on starts
-// afresh.
-[[gnu::noinline]] HookVerdict SwitchMode(const KeyEvent& event, bool tibetan_was_on,
-                                         TranslatorHost& host) {
-  host.ToggleActivation();
-  const bool tibetan_on = host.ReadSettings().bypass == 0;
-  if (tibetan_was_on && !tibetan_on) return EndSyllable(event, host);
-  if (tibetan_on && !tibetan_was_on) {
-    ResetSyllableContext();
-  } else {
-    ClearUndoHistory();
-  }
-  return HookVerdict::PassOn;
+  return PassAction();
 }
 
 // A key is about to be typed into another window than the syllable's: the
@@ -246,117 +250,96 @@ constexpr uint32_t LockKeysVaryingBits() {
 // (the layout changed): a syllable begins. One left, typed with another
 // composer, ends as any syllable does, its pending mark erased in front of
 // the new key's text. Returns the number of units so erased.
-[[gnu::noinline]] uint32_t BeginSyllable(TranslatorHost& host) {
+[[gnu::noinline]] uint32_t BeginSyllable() {
   uint32_t settled = 0;
   if (SyllableContext[0] != 0) {
     settled = ProvisionalUnits(UndoComposer, SyllableContext);
     ResetSyllableContext();
   }
-  host.SyllableBegins(SyllableWindow);
   return settled;
-}
-
-// The rare steps before a key is composed: a syllable begins (its context is
-// empty or the key is typed with another composer), and the history takes
-// its copy when one is due (PrepareUndoFor). Returns the units erased in
-// front of the key.
-[[gnu::noinline]] uint32_t PrepareKey(Composer* compose, TranslatorHost& host) {
-  uint32_t settled = 0;
-  if (SyllableContext[0] == 0 || compose != UndoComposer) settled = BeginSyllable(host);
-  PrepareUndoFor(compose);
-  return settled;
-}
-
-// The window does not show the syllable as typed (it refused or removed some
-// of its units): nothing of it is erased, and the key just recorded begins a
-// syllable of its own, composed on an empty context. The key, its composer
-// and its window are read back from where the key left them, so that the
-// common path keeps none of them.
-[[gnu::noinline]] void TypeAfresh(TranslatorHost& host) {
-  const uint32_t key = static_cast<uint8_t>(UndoKeys[(UndoPosition - 1) & (kUndoRingKeys - 1)]);
-  Composer* const compose = UndoComposer;
-  ResetSyllableContext();
-  PrepareKey(compose, host);
-  RecordUndoKey(key);
-  uint16_t output[kOutputBufferUnits];
-  uint32_t count;
-  ComposePackedKey(compose, key, output, &count);
-  host.SendText(count, output);
 }
 
 // Composes a translated key, packed (PackedKey), and types it after settled
 // erasures (a pending mark of the syllable that ended in front of it).
-[[gnu::always_inline]] inline HookVerdict ComposeAndType(uint32_t key, Composer* compose,
-                                                         uint32_t settled, TranslatorHost& host) {
+[[gnu::always_inline]] inline KeyAction ComposeAndType(uint32_t key, Composer* compose,
+                                                       uint32_t settled, bool begins) {
   RecordUndoKey(key);
-  uint16_t output[kOutputBufferUnits];
+  KeyAction action;
   uint32_t count;
-  ComposePackedKey(compose, key, output, &count);
-  if (count + settled != 0 && !host.ScreenHoldsSyllable()) {
-    TypeAfresh(host);
-  } else {
-    host.SendText(count + settled, output);
-  }
-  host.SetBusy(false);
-  return HookVerdict::EndChain;
+  ComposePackedKey(compose, key, ActionText, &count);
+  action.verdict = HookVerdict::EndChain;
+  action.message = KeyAction::Message::Replace;
+  action.begins_syllable = begins;
+  action.off_screen = KeyAction::OffScreen::TypeAfresh;
+  action.erase = static_cast<uint16_t>(count + settled);
+  return action;
 }
 
-// A key that takes the rare steps first (PrepareKey).
-[[gnu::noinline]] HookVerdict PrepareAndTypeKey(uint32_t key, Composer* compose,
-                                                TranslatorHost& host) {
-  const uint32_t settled = PrepareKey(compose, host);
-  return ComposeAndType(key, compose, settled, host);
+// The rare steps before a key is composed: a syllable begins (its context is
+// empty or the key is typed with another composer), and the history takes
+// its copy when one is due (PrepareUndoFor).
+[[gnu::noinline]] KeyAction PrepareAndTypeKey(uint32_t key, Composer* compose) {
+  uint32_t settled = 0;
+  const bool begins = SyllableContext[0] == 0 || compose != UndoComposer;
+  if (begins) settled = BeginSyllable();
+  PrepareUndoFor(compose);
+  return ComposeAndType(key, compose, settled, begins);
 }
 
 // A translated key, packed (PackedKey), going to the syllable's window.
-[[gnu::always_inline]] inline HookVerdict TypeKey(uint32_t key, Composer* compose,
-                                                  TranslatorHost& host) {
-  // Another translation is being typed (here or in another process): leave
-  // the key alone rather than interleave two syllables.
-  if (!host.TrySetBusy()) return HookVerdict::EndChain;
-
+[[gnu::always_inline]] inline KeyAction TypeKey(uint32_t key, Composer* compose,
+                                                const TranslatorSettings& settings) {
+  if (settings.busy != 0) return LeaveAlone();
   // One test for the rare steps: a history that has just begun (every
   // syllable's first key), a copy that is due, another composer. A key whose
   // composer emptied the context at a boundary of its own goes on with the
   // history, and the window's record of the syllable with it.
   if ((UndoPosition & (kUndoCheckpointKeys - 1)) == 0 || compose != UndoComposer) {
-    return PrepareAndTypeKey(key, compose, host);
+    return PrepareAndTypeKey(key, compose);
   }
-  return ComposeAndType(key, compose, 0, host);
+  return ComposeAndType(key, compose, 0, false);
 }
 
 // A key that is not translated: it keeps the syllable (Shift, Control, Alt,
 // an unassigned key), ends only its history (Insert, the lock keys), undoes a
 // key (Backspace) or ends the syllable (every other key).
-[[gnu::always_inline]] inline HookVerdict PassKey(const KeyEvent& event, TranslatorHost& host) {
+[[gnu::always_inline]] inline KeyAction PassKey(const KeyEvent& event,
+                                                const TranslatorSettings& settings) {
   const uint32_t key = event.virtual_key;
   // English typing: no syllable and no history to end.
-  if (SyllableContext[0] == 0 && UndoPosition == 0) return HookVerdict::PassOn;
+  if (SyllableContext[0] == 0 && UndoPosition == 0) return PassAction();
   if (key < 64) {
     if (((SyllableKeepingMask() >> key) & 1) != 0) {
       if (((HistoryKeepingMask() >> key) & 1) == 0) ClearUndoHistory();
-      return HookVerdict::PassOn;
+      return PassAction();
     }
-    if (key == kVkBackspace) return Backspace(event, host);
+    if (key == kVkBackspace) return Backspace(event, settings);
   } else if (key == kVkNumLock || key == kVkScrollLock) {
     ClearUndoHistory();
-    return HookVerdict::PassOn;
+    return PassAction();
   } else if (key - kFirstUnassignedKey <= kLastUnassignedKey - kFirstUnassignedKey) {
-    return HookVerdict::PassOn;
+    return PassAction();
   }
-  return EndSyllable(event, host);
+  return EndSyllable(event, settings);
 }
 
 // Keys in a menu and on buttons are no text. A button ends the syllable as a
 // click would (its text is elsewhere: nothing is erased); a menu leaves the
 // syllable to the text it came from, but its command may change that text.
-[[gnu::noinline]] HookVerdict PassNonTextKey(const KeyEvent& event) {
+[[gnu::noinline]] KeyAction PassNonTextKey(const KeyEvent& event) {
   if (event.target == KeyEvent::Target::Button) {
     ResetSyllableContext();
   } else {
     ClearUndoHistory();
   }
-  return HookVerdict::PassOn;
+  return PassAction();
+}
+
+// The activation key: the platform switches, then asks AfterModeSwitch.
+constexpr KeyAction SwitchMode() {
+  KeyAction action;
+  action.switches_mode = true;
+  return action;
 }
 
 }  // namespace
@@ -377,105 +360,82 @@ void ResetSyllableContext() {
 namespace {
 
 // A key-down that goes to text while Tibetan input is on, which is no lock key
-// and, unless its letter is another key's, one that the composers type: what
-// is left to decide needs the settings. Tibetan input may have been switched
-// off since, by another thread.
-[[gnu::noinline]] HookVerdict TypeKeyDown(const KeyEvent& event, TranslatorHost& host) {
-  const TranslatorSettings settings = host.ReadSettings();
-  if (settings.bypass != 0) return PassKey(event, host);
+// and, unless its letter is another key's, one that the composers type.
+[[gnu::noinline]] KeyAction TypeTextKeyDown(const KeyEvent& event,
+                                            const TranslatorSettings& settings) {
   const TypedKeyboard type = KeyboardOf(settings);
   ComposerKey key{event.scan_code, event.shift_down};  // tested by the caller
   if (event.letter_scan_code != KeyEvent::kSameKey) {
     key = ComposerKeyOf(event, type);
-    if (!IsTranslatableKey(key)) return PassKey(event, host);
+    if (!IsTranslatableKey(key)) return PassKey(event, settings);
   }
   if (event.window != SyllableWindow) MoveSyllableTo(event.window);
-  return TypeKey(PackedKey(key), type.compose, host);
+  return TypeKey(PackedKey(key), type.compose, settings);
 }
 
-// A key-down that is no lock key. Decides without the settings what they
-// would not change: a key that is no text, any key while Tibetan input is off
-// (English typing) and a key that no composer types is not translated
-// whatever the keyboard type. So these keys call nothing, and the typed ones
-// have a single frame. One test for the three reasons of no text; the target
-// is told apart only then: a menu or button takes the key whether Tibetan
-// input is on or off.
-[[gnu::always_inline]] inline HookVerdict TranslateOtherKeyDown(const KeyEvent& event,
-                                                                TranslatorHost& host) {
+// A key-down that is no activation key. A key that is no text, any key while
+// Tibetan input is off (English typing) and a key that no composer types is
+// not translated whatever the keyboard type. One test for the three reasons
+// of no text; the target is told apart only then: a menu or button takes
+// the key whether Tibetan input is on or off.
+[[gnu::always_inline]] inline KeyAction DecideKeyDown(const KeyEvent& event,
+                                                      const TranslatorSettings& settings) {
   if (NoTextReasons(event) != 0) {
     if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
-    return PassKey(event, host);
+    return PassKey(event, settings);
   }
-  if (!host.TibetanInputOn()) return PassKey(event, host);
+  if (settings.bypass != 0) return PassKey(event, settings);
   // The keyboard type matters only for a key whose letter is another key's.
   if (event.letter_scan_code == KeyEvent::kSameKey &&
       !IsTranslatableKey({event.scan_code, event.shift_down})) {
-    return PassKey(event, host);
+    return PassKey(event, settings);
   }
-  return TypeKeyDown(event, host);
-}
-
-// A key-down that may be the activation key (Shift and Control pass the mask
-// test too).
-[[gnu::noinline]] HookVerdict TranslateLockKeyDown(const KeyEvent& event, TranslatorHost& host) {
-  const TranslatorSettings settings = host.ReadSettings();
-  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-    return SwitchMode(event, settings.bypass == 0, host);
-  }
-  return TranslateOtherKeyDown(event, host);
+  return TypeTextKeyDown(event, settings);
 }
 
 // Out of line so that TranslateKeyEvent, which every message of every GUI
 // thread passes, needs no stack frame.
-[[gnu::noinline]] HookVerdict TranslateKeyDownEvent(const KeyEvent& event, TranslatorHost& host) {
-  if (MayBeLockKey(event.virtual_key)) return TranslateLockKeyDown(event, host);
-  return TranslateOtherKeyDown(event, host);
+[[gnu::noinline]] KeyAction TranslateKeyDown(const KeyEvent& event,
+                                             const TranslatorSettings& settings) {
+  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) return SwitchMode();
+  return DecideKeyDown(event, settings);
 }
 
-[[gnu::noinline]] HookVerdict TranslateClick(const KeyEvent& event, TranslatorHost& host) {
-  return EndSyllable(event, host);
+[[gnu::noinline]] KeyAction TranslateClick(const KeyEvent& event,
+                                           const TranslatorSettings& settings) {
+  return EndSyllable(event, settings);
 }
 
 // A key with Alt held, or F10: never text. The activation key switches as
 // without Alt; Alt+Backspace undoes, and every other key but the modifiers
 // ends the syllable as Control with a key does.
-[[gnu::noinline]] HookVerdict TranslateSystemKeyDown(const KeyEvent& event, TranslatorHost& host) {
-  if (MayBeLockKey(event.virtual_key)) {
-    const TranslatorSettings settings = host.ReadSettings();
-    if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) {
-      return SwitchMode(event, settings.bypass == 0, host);
-    }
-  }
+[[gnu::noinline]] KeyAction TranslateSystemKeyDown(const KeyEvent& event,
+                                                   const TranslatorSettings& settings) {
+  if (IsSelectedLockKey(event.virtual_key, settings.activation_key)) return SwitchMode();
   if (event.target != KeyEvent::Target::Text) return PassNonTextKey(event);
-  if (event.virtual_key == kVkBackspace) return EndSyllable(event, host);
-  return PassKey(event, host);
+  if (event.virtual_key == kVkBackspace) return EndSyllable(event, settings);
+  return PassKey(event, settings);
 }
 
-// A key-up of a key whose letter is another key's, going to text.
-[[gnu::noinline]] HookVerdict TranslateKeyUpWithSettings(const KeyEvent& event,
-                                                         TranslatorHost& host) {
-  const TranslatorSettings settings = host.ReadSettings();
-  if (settings.bypass != 0 || !IsTranslatableKey(ComposerKeyOf(event, KeyboardOf(settings)))) {
-    return HookVerdict::PassOn;
-  }
-  host.ReplaceKeyUp();
-  return HookVerdict::EndChain;
-}
-
-// As for the key-down: only a key whose letter is another key's needs the
-// keyboard type.
-[[gnu::noinline]] HookVerdict TranslateKeyUp(const KeyEvent& event, TranslatorHost& host) {
-  if (NoTextReasons(event) != 0 || !host.TibetanInputOn()) return HookVerdict::PassOn;
-  if (event.letter_scan_code != KeyEvent::kSameKey) return TranslateKeyUpWithSettings(event, host);
-  if (!IsTranslatableKey({event.scan_code, event.shift_down})) return HookVerdict::PassOn;
-  host.ReplaceKeyUp();
-  return HookVerdict::EndChain;
+// The key-up of a translated key: its key-down's text took the key's place.
+// Only a key whose letter is another key's needs the keyboard type.
+[[gnu::noinline]] KeyAction TranslateKeyUp(const KeyEvent& event,
+                                           const TranslatorSettings& settings) {
+  if (NoTextReasons(event) != 0 || settings.bypass != 0) return PassAction();
+  const ComposerKey key = event.letter_scan_code == KeyEvent::kSameKey
+                              ? ComposerKey{event.scan_code, event.shift_down}
+                              : ComposerKeyOf(event, KeyboardOf(settings));
+  if (!IsTranslatableKey(key)) return PassAction();
+  KeyAction action;
+  action.verdict = HookVerdict::EndChain;
+  action.message = KeyAction::Message::NullKeyUp;
+  return action;
 }
 
 // The handler of each kind of message but Other, in the order of
 // KeyEventKind: one indexed jump instead of a chain of comparisons.
-using EventHandler = HookVerdict(const KeyEvent&, TranslatorHost&);
-constexpr EventHandler* kEventHandlers[] = {TranslateKeyDownEvent, TranslateKeyUp, TranslateClick,
+using EventHandler = KeyAction(const KeyEvent&, const TranslatorSettings&);
+constexpr EventHandler* kEventHandlers[] = {TranslateKeyDown, TranslateKeyUp, TranslateClick,
                                             TranslateClick, TranslateSystemKeyDown};
 static_assert(static_cast<uint32_t>(KeyEventKind::KeyDown) == 0 &&
               static_cast<uint32_t>(KeyEventKind::KeyUp) == 1 &&
@@ -486,12 +446,47 @@ static_assert(static_cast<uint32_t>(KeyEventKind::KeyDown) == 0 &&
 
 }  // namespace
 
-HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host) {
+KeyAction TranslateKeyEvent(const KeyEvent& event, const TranslatorSettings& settings) {
   // Tested first: most messages are neither keys nor clicks (Other, and any
   // value beyond the kinds, passes).
   const auto kind = static_cast<uint32_t>(event.kind);
-  if (kind >= std::size(kEventHandlers)) return HookVerdict::PassOn;
-  return kEventHandlers[kind](event, host);
+  if (kind >= std::size(kEventHandlers)) return PassAction();
+  return kEventHandlers[kind](event, settings);
+}
+
+// Switching Tibetan input off ends the syllable; switching it on starts
+// afresh.
+KeyAction AfterModeSwitch(const KeyEvent& event, const TranslatorSettings& settings,
+                          bool tibetan_was_on) {
+  const bool tibetan_on = settings.bypass == 0;
+  if (tibetan_was_on && !tibetan_on) return EndSyllable(event, settings);
+  if (tibetan_on && !tibetan_was_on) {
+    ResetSyllableContext();
+  } else {
+    ClearUndoHistory();
+  }
+  return PassAction();
+}
+
+// A typed key begins a syllable of its own, composed on an empty context. The
+// key and its composer are read back from where the key left them, so that
+// the common path keeps neither.
+KeyAction ActionOffScreen(const KeyAction& planned) {
+  switch (planned.off_screen) {
+    case KeyAction::OffScreen::TypeAfresh: {
+      const uint32_t key = static_cast<uint8_t>(UndoKeys[(UndoPosition - 1) & (kUndoRingKeys - 1)]);
+      Composer* const compose = UndoComposer;
+      ResetSyllableContext();
+      PrepareUndoFor(compose);
+      return ComposeAndType(key, compose, 0, true);
+    }
+    case KeyAction::OffScreen::EndSyllable:
+      ResetSyllableContext();
+      return PassAction();
+    case KeyAction::OffScreen::Pass:
+      break;
+  }
+  return PassAction();
 }
 
 }  // namespace varnex

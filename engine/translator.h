@@ -1,6 +1,7 @@
 // The keystroke translator: decides, for each message the hook sees, whether
-// it passes, switches the mode, or is replaced by Tibetan text. The platform
-// binding supplies a TranslatorHost that carries the decisions out.
+// it passes, switches the mode, or is replaced by Tibetan text, and answers
+// with a KeyAction that the platform (the hook, or a model of an editor)
+// carries out. It calls nothing back.
 #pragma once
 
 #include <cstdint>
@@ -52,65 +53,75 @@ struct KeyEvent {
 struct TranslatorSettings {
   int32_t bypass = 1;          // 1 = keys pass unchanged, 0 = Tibetan input
   int32_t kbd_type = 0;        // KbdType (engine/keyboard_types.h); any other value types JOLA
-  int32_t activation_key = 0;  // 0 Scroll Lock, 1 Num Lock, 2 Caps Lock
+  int32_t activation_key = 0;  // ActivationKey (engine/keyboard_types.h)
   int32_t tibetan_digits = 0;  // nonzero: JOLA's and ACIP's digit keys type U+0F20 to U+0F29
+  // Another translation is being typed, here or in another process: the
+  // caller takes the busy flag around each call and says when it could not.
+  int32_t busy = 0;
 };
 
 enum class HookVerdict : uint8_t { PassOn, EndChain };
 
-class TranslatorHost {
- public:
-  virtual TranslatorSettings ReadSettings() = 0;
-  // The bypass setting of ReadSettings, read without a call: every key going
-  // down or up asks it first, and English typing then needs nothing more of
-  // the host.
-  bool TibetanInputOn() const { return *bypass_ == 0; }
-  virtual bool IsBusy() = 0;
-  virtual void SetBusy(bool busy) = 0;
-  // Sets the busy flag unless it is set; false when it was. Hosts whose flag
-  // is seen by other threads make the test and the set one indivisible step.
-  virtual bool TrySetBusy() {
-    if (IsBusy()) return false;
-    SetBusy(true);
-    return true;
-  }
-  virtual void ToggleActivation() = 0;
-  // A syllable begins in window (the key about to be typed is its first):
-  // a host that can ask the window notes where its caret stands.
-  virtual void SyllableBegins(uintptr_t window) { (void)window; }
-  // Asked before units of the syllable are erased: whether its window may
-  // still show the syllable as it was typed (a window that refused or
-  // removed some of its units does not). A host that cannot tell trusts the
-  // window.
-  virtual bool ScreenHoldsSyllable() { return true; }
-  // Types count backspaces and then text (zero-terminated, at most 8 units,
-  // possibly empty) into the focused window, in place of the key message.
-  virtual void SendText(uint32_t count, const uint16_t* text) = 0;
-  // Erases count units (count > 0) in the syllable's window before the
-  // retrieved message, a key-down or a left click, takes effect: the message
-  // itself then reaches the application unchanged, after the erasures, with
-  // its own character.
-  virtual void EraseBefore(uint32_t count) = 0;
-  virtual void ReplaceKeyUp() = 0;
+// The translator's answer to one event: what the platform does with the
+// message. The platform carries it out in this order:
+//  1. switches_mode: it switches Tibetan input as the activation key says
+//     (from the key's light) and takes AfterModeSwitch's action instead;
+//  2. begins_syllable: it may note where the caret of the key's window stands;
+//  3. erase != 0: the erasures remove units of the syllable; a platform that
+//     can ask the window whether it still shows the syllable as typed does,
+//     and when it does not, takes ActionOffScreen's action instead (which
+//     may begin a syllable again);
+//  4. it applies message.
+struct KeyAction {
+  enum class Message : uint8_t {
+    // The message reaches the application as it is.
+    Pass,
+    // erase units are erased and text typed in place of the message.
+    Replace,
+    // erase units are erased in the syllable's window before the message
+    // takes effect; the message follows them as it is.
+    FollowErasures,
+    // The key-up becomes nothing: its key-down's text took the key's place.
+    NullKeyUp,
+  };
+  // What ActionOffScreen does when the window no longer shows the syllable.
+  enum class OffScreen : uint8_t { Pass, EndSyllable, TypeAfresh };
 
- protected:
-  // bypass: where the host keeps the value that ReadSettings returns as
-  // bypass, for as long as the host lives.
-  explicit TranslatorHost(const int32_t* bypass) : bypass_(bypass) {}
-  // A copy would read the original's setting.
-  TranslatorHost(const TranslatorHost&) = delete;
-  TranslatorHost& operator=(const TranslatorHost&) = delete;
-  ~TranslatorHost() = default;
-
- private:
-  const int32_t* bypass_;
+  HookVerdict verdict = HookVerdict::PassOn;
+  Message message = Message::Pass;
+  bool switches_mode = false;
+  bool begins_syllable = false;
+  OffScreen off_screen = OffScreen::Pass;
+  // Every byte defined, so that an action is built as one word.
+  uint8_t unused = 0;
+  uint16_t erase = 0;
+  // Replace: the text typed after the erasures is ActionText.
 };
+// Eight bytes: returned in a register on both platforms' calling conventions.
+static_assert(sizeof(KeyAction) == 8);
+
+// The text of the last action that replaces its message: zero-terminated, at
+// most kMaxOutputUnits units, possibly empty, valid until the next call.
+// Per process like the syllable; only actions that type write it, and they
+// run under the busy flag.
+extern uint16_t ActionText[kOutputBufferUnits];
 
 // The current syllable as typed into the focused window since the last reset;
 // per process, shared by its threads.
 extern uint16_t SyllableContext[kContextCapacity];
 
-HookVerdict TranslateKeyEvent(const KeyEvent& event, TranslatorHost& host);
+// The action for one event, with the settings as the caller read them for it.
+KeyAction TranslateKeyEvent(const KeyEvent& event, const TranslatorSettings& settings);
+
+// After the activation key's switch (KeyAction::switches_mode): settings as
+// they are now, tibetan_was_on as before the key.
+KeyAction AfterModeSwitch(const KeyEvent& event, const TranslatorSettings& settings,
+                          bool tibetan_was_on);
+
+// The window no longer shows the syllable as typed (it refused or removed
+// some of its units): what to do instead of planned, which erases. Nothing
+// of the syllable is erased; a typed key begins a syllable of its own.
+KeyAction ActionOffScreen(const KeyAction& planned);
 
 // The virtual key of the lock key that an activation-key selector names
 // (0 Scroll Lock, 1 Num Lock, 2 Caps Lock), or 0 for any other selector.

@@ -15,7 +15,7 @@ constexpr ComposerStateAccess kComposerStates[] = {
     {ConvertToAcip, kAcipStateBytes, SaveAcipState, RestoreAcipState, AcipProvisionalUnits},
     {ConvertToAcipTibetanDigits, kAcipStateBytes, SaveAcipState, RestoreAcipState,
      AcipProvisionalUnits},
-    {ConvertToEwts, kEwtsStateBytes, SaveEwtsState, RestoreEwtsState, nullptr},
+    {ConvertToEwts, kEwtsStateBytes, SaveEwtsState, RestoreEwtsState, EwtsProvisionalUnits},
 };
 
 constexpr bool StatesFitTheCopies() {

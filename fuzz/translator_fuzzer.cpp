@@ -46,7 +46,7 @@ uint32_t BoundedContextLength() {
 // An editor with its caret at the end, which applies only what the
 // translator asks to type: so the context, since its last reset, is exactly
 // the end of the editor's text.
-class ModelEditor final : public ModelHost {
+class ModelEditor final : public ModelPlatform {
  public:
   std::u16string text;
   size_t step = 0;
@@ -166,7 +166,7 @@ void Deliver(ModelEditor& editor, UndoModel& undo, const KeyEvent& event) {
   const std::u16string text_before = editor.text;
   editor.undoing = event.kind == KeyEventKind::KeyDown && event.virtual_key == 8 &&
                    !IsTranslatable(editor, event);
-  const HookVerdict verdict = TranslateKeyEvent(event, editor);
+  const HookVerdict verdict = editor.Handle(event);
   CheckAfterStep(editor, busy_before);
   switch (event.kind) {
     case KeyEventKind::KeyDown:

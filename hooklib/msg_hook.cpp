@@ -227,12 +227,12 @@ OwnMessage OwnMessageOf(UINT message, WPARAM wparam, LPARAM data) {
 
 // Our erasures are no keys of the user: Backspace must not empty the syllable
 // that they are recomposing. The echo arrives at the back of the queue, after
-// the text, where erasing would hit the wrong unit: it is dropped. Returns
-// whether the message is ours, and in *shown the key data the application is
-// to see: the marks that only the hook reads come off once the later hooks
+// the text, where erasing would hit the wrong unit: it is dropped, and the
+// last message of an output ends it. Returns whether the message is ours, and in *shown the key
+// data the application is to see: the marks that only the hook reads come off once the later hooks
 // have seen them (a second copy of this hook among them, left by an installer
 // that died, must know them too).
-bool IsOwnMessage(MSG* message, LPARAM* shown) {
+bool HandleOwnMessage(MSG* message, LPARAM* shown) {
   const LPARAM data = message->lParam & ~kLastPostedMark;
   const OwnMessage own = OwnMessageOf(message->message, message->wParam, data);
   if (own == OwnMessage::None) return false;
@@ -424,94 +424,111 @@ void DeliverSyllableErasures(Delivery& delivery, uint32_t count) {
   DeliverErasures(delivery, count);
 }
 
-// ---- The host -------------------------------------------------------------------
+// ---- Carrying out the translator's action -------------------------------------
 
-// The translator's host for one call of the hook, bound to the message record
-// that the application is retrieving.
-class HookCall final : public TranslatorHost {
- public:
-  HookCall(MSG* message, const KeyPlace& place)
-      : TranslatorHost(&SharedState.bypass), message_(message), place_(place) {}
+// The shared settings, read once for each message the translator sees.
+TranslatorSettings ReadSettings() {
+  return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key,
+          SharedState.tibetan_digits};
+}
 
-  TranslatorSettings ReadSettings() override {
-    return {SharedState.bypass, SharedState.kbd_type, SharedState.activation_key,
-            SharedState.tibetan_digits};
+// A syllable begins in window: where its caret stands, so that later
+// erasures can be checked against it. Text the typist selected is replaced by
+// the syllable's first key.
+void NoteSyllableBegins(HWND window) {
+  syllable_window = window;
+  program_selection = false;
+  syllable_screen.Begin(SelectionOf(window).Caret());
+}
+
+// Asked before units of the syllable are erased: whether its window may
+// still show the syllable as typed. A selection there, which the typist did
+// not make (a key or click of theirs that selects ends the syllable), is an
+// inline suggestion: the erasure deletes it first.
+bool ScreenHoldsSyllable() {
+  const Selection selection = SelectionOf(SyllableWindowOfThisThread());
+  program_selection = selection.start != selection.end;
+  return syllable_screen.Holds(selection.Caret());
+}
+
+// count erasures and then text in place of the retrieved message.
+void TypeInPlaceOf(MSG* message, const KeyPlace& place, uint32_t count, const uint16_t* text) {
+  Delivery delivery(message, TypingTarget(place, message->hwnd));
+  DeliverSyllableErasures(delivery, count);
+  const uint32_t typed = DeliverText(delivery, text);
+  delivery.Finish(count != 0);
+  syllable_screen.Typed(count, typed);
+}
+
+// The erasures take the key-down's place, and the key itself follows them,
+// posted again marked so that it passes the hook untouched (its mark comes
+// off before the application sees it) and its own character, Enter's 13 or
+// Tab's 9, still comes from it.
+void EraseBeforeKey(MSG* message, const KeyPlace& place, uint32_t count) {
+  const MSG original = *message;
+  Delivery delivery(message, TypingTarget(place, original.hwnd));
+  DeliverSyllableErasures(delivery, count);
+  delivery.Deliver({original.message, original.wParam, original.lParam | kPassMark});
+  delivery.Finish(true);
+}
+
+// The erasures take the click's place, in the syllable's window when it is
+// still one of this thread's (the clicked window need not be where the
+// syllable was typed), and the click is posted again as it was (its data are
+// coordinates, which take no mark); it then finds the syllable empty.
+void EraseBeforeClick(MSG* message, uint32_t count) {
+  const MSG original = *message;
+  const HWND window = SyllableWindowOfThisThread();
+  if (window == nullptr) return;
+  Delivery delivery(message, window);
+  DeliverSyllableErasures(delivery, count);
+  delivery.Finish(true);
+  PostMessageW(original.hwnd, original.message, original.wParam, original.lParam);
+}
+
+bool IsKeyDownMessage(UINT message) {
+  return message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+}
+
+// What the action does to the message itself.
+void ApplyToMessage(const KeyAction& action, MSG* message, const KeyPlace& place) {
+  switch (action.message) {
+    case KeyAction::Message::Replace:
+      TypeInPlaceOf(message, place, action.erase, ActionText);
+      break;
+    case KeyAction::Message::FollowErasures:
+      if (IsKeyDownMessage(message->message)) {
+        EraseBeforeKey(message, place, action.erase);
+      } else {
+        EraseBeforeClick(message, action.erase);
+      }
+      break;
+    case KeyAction::Message::NullKeyUp:
+      TurnIntoNull(message);
+      break;
+    case KeyAction::Message::Pass:
+      break;
   }
+}
 
-  bool IsBusy() override {
-    return HeldAndFresh(__atomic_load_n(SharedBusyWord(), __ATOMIC_SEQ_CST), GetTickCount());
+// Carries the translator's action out, in the order KeyAction gives.
+HookVerdict CarryOut(KeyAction action, const KeyEvent& event, const TranslatorSettings& read,
+                     MSG* message, const KeyPlace& place) {
+  if (action.switches_mode) {
+    UpdateBypassState();
+    TranslatorSettings now = ReadSettings();
+    now.busy = read.busy;
+    action = AfterModeSwitch(event, now, read.bypass == 0);
   }
-
-  bool TrySetBusy() override { return TakeBusyFlag(); }
-
-  void SetBusy(bool busy) override {
-    if (busy) {
-      TakeBusyFlag();
-    } else {
-      ClearBusyFlag();
-    }
+  const HWND window = reinterpret_cast<HWND>(event.window);
+  if (action.begins_syllable) NoteSyllableBegins(window);
+  if (action.erase != 0 && !ScreenHoldsSyllable()) {
+    action = ActionOffScreen(action);
+    if (action.begins_syllable) NoteSyllableBegins(window);
   }
-
-  void ToggleActivation() override { UpdateBypassState(); }
-
-  void SyllableBegins(uintptr_t window) override {
-    syllable_window = reinterpret_cast<HWND>(window);
-    program_selection = false;
-    const Selection selection = SelectionOf(syllable_window);
-    // Text the typist selected is replaced by the syllable's first key.
-    syllable_screen.Begin(selection.Caret());
-  }
-
-  // Asked before units of the syllable are erased: whether its window may
-  // still show the syllable as typed. A selection there, which the typist
-  // did not make (a key or click of theirs that selects ends the syllable),
-  // is an inline suggestion: the erasure deletes it first.
-  bool ScreenHoldsSyllable() override {
-    const Selection selection = SelectionOf(SyllableWindowOfThisThread());
-    program_selection = selection.start != selection.end;
-    return syllable_screen.Holds(selection.Caret());
-  }
-
-  void SendText(uint32_t count, const uint16_t* text) override {
-    Delivery delivery(message_, TypingTarget(place_, message_->hwnd));
-    DeliverSyllableErasures(delivery, count);
-    const uint32_t typed = DeliverText(delivery, text);
-    delivery.Finish(count != 0);
-    syllable_screen.Typed(count, typed);
-  }
-
-  // The erasures take the retrieved message's place, and the message itself
-  // follows them. A key-down is posted again marked, so that it passes the
-  // hook untouched (its mark comes off before the application sees it) and
-  // its own character, Enter's 13 or Tab's 9, still comes from it. A click is
-  // posted again as it was (its data are coordinates, which take no mark); it
-  // then finds the syllable empty. For a click the erasures go to the
-  // syllable's window, when it is still one of this thread's: the clicked
-  // window need not be where the syllable was typed.
-  void EraseBefore(uint32_t count) override {
-    const MSG original = *message_;
-    if (original.message == WM_KEYDOWN || original.message == WM_SYSKEYDOWN) {
-      Delivery delivery(message_, TypingTarget(place_, original.hwnd));
-      DeliverSyllableErasures(delivery, count);
-      delivery.Deliver({original.message, original.wParam, original.lParam | kPassMark});
-      delivery.Finish(true);
-      return;
-    }
-    const HWND window = SyllableWindowOfThisThread();
-    if (window == nullptr) return;
-    Delivery delivery(message_, window);
-    DeliverSyllableErasures(delivery, count);
-    delivery.Finish(true);
-    PostMessageW(original.hwnd, original.message, original.wParam, original.lParam);
-  }
-
-  // The key-down's output took its place; its key-up is nothing more.
-  void ReplaceKeyUp() override { TurnIntoNull(message_); }
-
- private:
-  MSG* message_;
-  KeyPlace place_;
-};
+  ApplyToMessage(action, message, place);
+  return action.verdict;
+}
 
 // ---- The key event ----------------------------------------------------------
 
@@ -535,7 +552,7 @@ class HookCall final : public TranslatorHost {
 
 // The messages that the hook acts on: keys and left clicks, which the
 // translator sees, and characters, among which the hook's own are recognised
-// (IsOwnMessage).
+// (HandleOwnMessage).
 [[gnu::always_inline]] inline bool IsActedOn(UINT message) {
   return KindOf(message) != KeyEventKind::Other || message == WM_CHAR;
 }
@@ -559,10 +576,16 @@ bool IsKey(KeyEventKind kind) {
          kind == KeyEventKind::SystemKeyDown;
 }
 
+// The events whose action may type or erase: key-downs and left clicks (a
+// key-up at most becomes nothing).
+bool MayTypeOrErase(KeyEventKind kind) {
+  return kind != KeyEventKind::KeyUp && kind != KeyEventKind::Other;
+}
+
 // Key states, the key mapping and where the key goes are platform calls; only
 // key messages use them, and where the key goes and the layout's letter only
 // matter while Tibetan input is on.
-KeyEvent KeyEventOf(const MSG& message, const KeyPlace& place) {
+KeyEvent KeyEventOf(const MSG& message, const KeyPlace& place, bool tibetan_on) {
   KeyEvent event;
   event.kind = KindOf(message.message);
   event.virtual_key = static_cast<uint32_t>(message.wParam);
@@ -573,7 +596,7 @@ KeyEvent KeyEventOf(const MSG& message, const KeyPlace& place) {
     event.extended = IsExtendedOrKeypad(message);
     event.target = place.target;
     event.window = reinterpret_cast<uintptr_t>(TypingTarget(place, message.hwnd));
-    if (SharedState.bypass == 0) {
+    if (tibetan_on) {
       SetLetterKey(&event, event.control_down && event.kind != KeyEventKind::SystemKeyDown &&
                                IsDownForQueue(VK_MENU) && !event.shift_down);
     }
@@ -622,21 +645,29 @@ LRESULT CALLBACK MsgHookProc(int code, WPARAM removal, LPARAM message) {
     return CallNextHookEx(SharedState.hook, code, removal, message);
   }
   LPARAM shown = 0;
-  if (IsOwnMessage(record, &shown)) {
+  if (HandleOwnMessage(record, &shown)) {
     const LRESULT result = CallNextHookEx(SharedState.hook, code, removal, message);
     record->lParam = shown;
     return result;
   }
   RestoreModifiers();
   if (HoldBackBehindPendingOutput(record)) return 0;
+  TranslatorSettings settings = ReadSettings();
   // Where the key goes matters while Tibetan input is on, and while a
-  // syllable typed before it was switched off (elsewhere) may still end.
+  // syllable typed before it was switched off (elsewhere) may still end;
+  // only then can an action type or erase, under the busy flag.
+  const KeyEventKind kind = KindOf(record->message);
+  const bool engaged = settings.bypass == 0 || SyllableContext[0] != 0;
   KeyPlace place;
-  if ((SharedState.bypass == 0 || SyllableContext[0] != 0) && IsKey(KindOf(record->message))) {
-    place = PlaceOfKey(record);
-  }
-  HookCall host(record, place);
-  if (TranslateKeyEvent(KeyEventOf(*record, place), host) == HookVerdict::PassOn) {
+  if (engaged && IsKey(kind)) place = PlaceOfKey(record);
+  const KeyEvent event = KeyEventOf(*record, place, settings.bypass == 0);
+  const bool guarded = engaged && MayTypeOrErase(kind);
+  const bool took_busy = guarded && TakeBusyFlag();
+  settings.busy = guarded && !took_busy ? 1 : 0;
+  const HookVerdict verdict =
+      CarryOut(TranslateKeyEvent(event, settings), event, settings, record, place);
+  if (took_busy) ClearBusyFlag();
+  if (verdict == HookVerdict::PassOn) {
     return CallNextHookEx(SharedState.hook, code, removal, message);
   }
   return 0;

@@ -14,6 +14,9 @@
 #   scripts/compare-traces.sh COMMIT
 #   VARNEX_TRACE_KEYS   random keys per layout and mix (default 100000)
 #   VARNEX_TRACE_SEED   first seed (default 1)
+#   VARNEX_TRACE_WITHOUT  characters left out of the random keys, to show
+#                       that only keys containing them differ after a change
+#                       of what they type (say '[]\')
 #
 # The base build is kept in build/trace-base/HASH, so later runs against the
 # same commit only rebuild the current tree. Exits 1 on the first difference,
@@ -46,11 +49,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Inputs: the prose streams as the benchmarks type them, and the random keys.
-python3 - "$work" "$keys" "$seed" <<'EOF'
+python3 - "$work" "$keys" "$seed" "${VARNEX_TRACE_WITHOUT:-}" <<'EOF'
 import random, re, sys
 from pathlib import Path
 
-work, keys, seed = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+work, keys, seed, without = Path(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 header = Path("bench/typing_streams.h").read_text()
 for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip"),
                    ("kEwtsProse", "prose-ewts"), ("kTcrcProse", "prose-tcrc")):
@@ -62,9 +65,9 @@ for name, file in (("kJolaProse", "prose-jola"), ("kAcipProse", "prose-acip"),
     # The TCRC stream's tabs (Shift+Space) have no key in varnex-type: a space.
     (work / file).write_text(text.encode().decode("unicode_escape").replace("\t", " "))
 
-printable = [chr(c) for c in range(0x20, 0x7F)] + ["\n"]
+printable = [chr(c) for c in range(0x20, 0x7F) if chr(c) not in without] + ["\n"]
 # ACIP's token letters, the signs with rules of their own and a few others.
-weighted = list("kgcjtdnpbmwzyrlshaiueovSTDNIHM'\"-\\+/ ") * 3 + printable
+weighted = [c for c in "kgcjtdnpbmwzyrlshaiueovSTDNIHM'\"-\\+/ " if c not in without] * 3 + printable
 
 def uniform(rng):
     return "".join(rng.choice(printable) for _ in range(keys))
@@ -89,16 +92,31 @@ def undo(rng):
             out.append(rng.choice(weighted))
     return "".join(out[:keys])
 
+def write(name, text):
+    # Plain, and in the key notation, where a brace key is a doubled brace
+    # and only {BS} is a name.
+    (work / name).write_text(text)
+    notation = "".join("{BS}" if part == "{BS}" else part.replace("{", "{{").replace("}", "}}")
+                       for part in re.split(r"(\{BS\})", text))
+    (work / (name + ".notation")).write_text(notation)
+
+for prose in list(work.glob("prose-*")):
+    write(prose.name, prose.read_text())
 for layout_seed, layout in enumerate(("jola", "acip", "ewts", "tcrc")):
     rng = random.Random(seed * 10 + layout_seed)
-    (work / f"uniform-{layout}").write_text(uniform(rng))
-    (work / f"held-{layout}").write_text(held(rng))
-    (work / f"undo-{layout}").write_text(undo(rng))
+    write(f"uniform-{layout}", uniform(rng))
+    write(f"held-{layout}", held(rng))
+    write(f"undo-{layout}", undo(rng))
 EOF
 
+# A build that reads the key notation ({{ for a brace) gets its form.
+input_of() {  # build name
+  if "$1" --help 2>&1 | grep -q '{{'; then echo "$work/$2.notation"; else echo "$work/$2"; fi
+}
+
 compare() {  # layout input [option]
-  "$old" --trace --layout "$1" ${3:-} <"$work/$2" >"$work/old.trace"
-  "$new" --trace --layout "$1" ${3:-} <"$work/$2" >"$work/new.trace"
+  "$old" --trace --layout "$1" ${3:-} <"$(input_of "$old" "$2")" >"$work/old.trace"
+  "$new" --trace --layout "$1" ${3:-} <"$(input_of "$new" "$2")" >"$work/new.trace"
   local lines
   lines=$(wc -l <"$work/old.trace")
   if ! cmp -s "$work/old.trace" "$work/new.trace"; then
@@ -123,7 +141,10 @@ for layout in ewts tcrc; do
   fi
 done
 for layout in "${layouts[@]}"; do
-  for prose in "$work"/prose-*; do compare "$layout" "$(basename "$prose")"; done
+  for prose in "$work"/prose-*; do
+    case $prose in *.notation) continue ;; esac
+    compare "$layout" "$(basename "$prose")"
+  done
   compare "$layout" "uniform-$layout"
   compare "$layout" "held-$layout"
 done

@@ -50,7 +50,41 @@ std::optional<KeyStroke> KeyForStreamCharacter(char c) {
   return KeyForCharacter(static_cast<unsigned char>(c));
 }
 
-void EditorHost::SendText(uint32_t count, const uint16_t* units) {
+HookVerdict ModelPlatform::Handle(const KeyEvent& event) {
+  const bool took_busy = !busy;
+  busy = true;
+  TranslatorSettings read = settings;
+  read.busy = took_busy ? 0 : 1;
+  KeyAction action = TranslateKeyEvent(event, read);
+  if (action.switches_mode) {
+    ToggleActivation();
+    TranslatorSettings now = settings;
+    now.busy = read.busy;
+    action = AfterModeSwitch(event, now, read.bypass == 0);
+  }
+  if (action.begins_syllable) SyllableBegins(event.window);
+  if (action.erase != 0 && !ScreenHoldsSyllable()) {
+    action = ActionOffScreen(action);
+    if (action.begins_syllable) SyllableBegins(event.window);
+  }
+  switch (action.message) {
+    case KeyAction::Message::Replace:
+      SendText(action.erase, ActionText);
+      break;
+    case KeyAction::Message::FollowErasures:
+      EraseBefore(action.erase);
+      break;
+    case KeyAction::Message::NullKeyUp:
+      ReplaceKeyUp();
+      break;
+    case KeyAction::Message::Pass:
+      break;
+  }
+  if (took_busy) busy = false;
+  return action.verdict;
+}
+
+void EditorModel::SendText(uint32_t count, const uint16_t* units) {
   ++send_calls;
   last_count = count;
   last_output.clear();
@@ -61,13 +95,13 @@ void EditorHost::SendText(uint32_t count, const uint16_t* units) {
   }
 }
 
-void EditorHost::EraseBefore(uint32_t count) {
+void EditorModel::EraseBefore(uint32_t count) {
   ++erase_before_calls;
   last_erased_before = count;
   for (uint32_t i = 0; i < count && !text.empty(); ++i) text.pop_back();
 }
 
-void EditorHost::ReceivePlainKey(const KeyStroke& key) {
+void EditorModel::ReceivePlainKey(const KeyStroke& key) {
   if (key.virtual_key == kVkEnter) {
     text.push_back(u'\n');
     return;
@@ -94,12 +128,12 @@ TraceStep Typist::Press(const KeyStroke& key, std::string label) {
   const int erasures_before = host_.erase_before_calls;
 
   KeyEvent event{KeyEventKind::KeyDown, key.virtual_key, key.scan_code, key.shift, false};
-  const HookVerdict verdict = TranslateKeyEvent(event, host_);
+  const HookVerdict verdict = host_.Handle(event);
   // After erasures in front of it, the key itself reaches the editor.
   const bool erased_before = host_.erase_before_calls != erasures_before;
   if (verdict == HookVerdict::PassOn || erased_before) host_.ReceivePlainKey(key);
   event.kind = KeyEventKind::KeyUp;
-  TranslateKeyEvent(event, host_);
+  host_.Handle(event);
 
   if (host_.send_calls != sends_before) {
     step.backspaces = host_.last_count;
@@ -115,26 +149,73 @@ TraceStep Typist::PressPassingKey(const KeyEvent& down, std::string label) {
   TraceStep step;
   step.key = std::move(label);
   const int erasures_before = host_.erase_before_calls;
-  TranslateKeyEvent(down, host_);
+  host_.Handle(down);
   KeyEvent up = down;
   up.kind = down.kind == KeyEventKind::SystemKeyDown ? KeyEventKind::Other : KeyEventKind::KeyUp;
-  TranslateKeyEvent(up, host_);
+  host_.Handle(up);
   if (host_.erase_before_calls != erasures_before) step.backspaces = host_.last_erased_before;
   step.context = SyllableText();
   return step;
 }
 
 std::string KeyLabel(char32_t c) {
-  switch (c) {
-    case U'\n':
-      return "Enter";
-    case U'\b':
-      return "BS";
-    case U' ':
-      return "space";
-    default:
-      return std::string(1, static_cast<char>(c));
+  const std::optional<KeyStep> step = KeyStepForCharacter(c);
+  return step ? KeyName(*step) : std::string(1, static_cast<char>(c));
+}
+
+TraceStep Typist::PressStep(const KeyStep& step_key) {
+  constexpr uint32_t kVkShift = 16;
+  KeyStep key = step_key;
+  if (key.virtual_key == kVkShift && key.kind != KeyStep::Kind::Press) {
+    shift_held_ = key.kind == KeyStep::Kind::Down;
+  } else if (shift_held_ && key.character == 0) {
+    key.shift = true;
+  } else if (shift_held_ && key.kind == KeyStep::Kind::Press) {
+    // A character typed with Shift held: the key's shifted character.
+    key.shift = true;
+    key.character = 0;
   }
+  const KeyStroke stroke{key.virtual_key, key.scan_code, key.shift};
+  if (key.kind == KeyStep::Kind::Click) {
+    TraceStep step;
+    step.key = KeyName(key);
+    const int erasures_before = host_.erase_before_calls;
+    host_.Handle({KeyEventKind::LeftButtonDown, 1, 0, false, false});
+    if (host_.erase_before_calls != erasures_before) step.backspaces = host_.last_erased_before;
+    step.context = SyllableText();
+    return step;
+  }
+  if (key.control || key.alt || key.extended) {
+    KeyEvent down{key.alt ? KeyEventKind::SystemKeyDown : KeyEventKind::KeyDown, key.virtual_key,
+                  key.scan_code, key.shift, key.control};
+    down.extended = key.extended;
+    return PressPassingKey(down, KeyName(key));
+  }
+  if (key.kind == KeyStep::Kind::Press) return Press(stroke, KeyName(key));
+  TraceStep step;
+  step.key = FormatKey(key);
+  KeyEvent event{key.kind == KeyStep::Kind::Down ? KeyEventKind::KeyDown : KeyEventKind::KeyUp,
+                 key.virtual_key, key.scan_code, key.shift, false};
+  const int sends_before = host_.send_calls;
+  const HookVerdict verdict = host_.Handle(event);
+  if (key.kind == KeyStep::Kind::Down && verdict == HookVerdict::PassOn) {
+    host_.ReceivePlainKey(stroke);
+  }
+  if (host_.send_calls != sends_before) {
+    step.backspaces = host_.last_count;
+    step.output = host_.last_output;
+  }
+  step.context = SyllableText();
+  return step;
+}
+
+ParsedKeys Typist::TypeKeys(std::string_view notation, std::vector<TraceStep>* trace) {
+  ParsedKeys parsed = ParseKeys(notation);
+  for (const KeyStep& key : parsed.steps) {
+    TraceStep step = PressStep(key);
+    if (trace != nullptr) trace->push_back(std::move(step));
+  }
+  return parsed;
 }
 
 TraceStep Typist::PressActivationKey() {

@@ -12,6 +12,7 @@
 
 #include "engine/keyboard_types.h"
 #include "engine/translator.h"
+#include "tools/key_notation.h"
 
 namespace varnex {
 
@@ -40,35 +41,45 @@ std::optional<KeyStroke> KeyForCharacter(char32_t c);
 // as KeyForCharacter, but a tab stands for Shift with the space bar.
 std::optional<KeyStroke> KeyForStreamCharacter(char c);
 
-// The settings of a model host, in a base of their own: they exist before the
-// TranslatorHost base is given the address of their bypass flag.
-struct ModelSettings {
-  TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
-};
-
-// The host of models, tests and benchmarks: the settings and the busy flag are
-// plain fields instead of shared memory, and the mode switch and the key-up
-// replacement do nothing unless a host says otherwise.
-class ModelHost : public ModelSettings, public TranslatorHost {
+// The platform of models, tests and benchmarks: it hands each event to the
+// translator as the hook does (the busy flag taken around the call, the
+// settings read once) and carries out the action. The settings and the busy
+// flag are plain fields instead of shared memory; each part of an action is
+// a virtual function that does nothing unless a model says otherwise.
+class ModelPlatform {
  public:
+  TranslatorSettings settings{0, 0, 0};  // Tibetan input on, JOLA, Scroll Lock
+  // Held by another translation when set (a model of another process).
   bool busy = false;
 
-  ModelHost() : TranslatorHost(&settings.bypass) {}
+  // Carries out the translator's action for event; returns its verdict.
+  HookVerdict Handle(const KeyEvent& event);
 
-  TranslatorSettings ReadSettings() override { return settings; }
-  bool IsBusy() override { return busy; }
-  void SetBusy(bool value) override { busy = value; }
-  void ToggleActivation() override {}
-  void ReplaceKeyUp() override {}
+  // The parts of an action, in the order Handle carries them out.
+  virtual void ToggleActivation() {}
+  virtual void SyllableBegins(uintptr_t window) { (void)window; }
+  virtual bool ScreenHoldsSyllable() { return true; }
+  // Message::Replace: count backspaces, then text (zero-terminated).
+  virtual void SendText(uint32_t count, const uint16_t* text) {
+    (void)count;
+    (void)text;
+  }
+  // Message::FollowErasures: count backspaces before the message.
+  virtual void EraseBefore(uint32_t count) { (void)count; }
+  // Message::NullKeyUp.
+  virtual void ReplaceKeyUp() {}
 
  protected:
-  ~ModelHost() = default;
+  ModelPlatform() = default;
+  ModelPlatform(const ModelPlatform&) = default;
+  ModelPlatform& operator=(const ModelPlatform&) = default;
+  virtual ~ModelPlatform() = default;
 };
 
 // An editor with its caret at the end of its text. It inserts every unit it
 // is sent, erases one unit per backspace and ignores the character 0. The
 // activation key switches its bypass flag, as the lock key's light does.
-class EditorHost final : public ModelHost {
+class EditorModel final : public ModelPlatform {
  public:
   std::u16string text;
 
@@ -94,8 +105,8 @@ class EditorHost final : public ModelHost {
   void ReceivePlainKey(const KeyStroke& key);
 };
 
-// The name of the key that types c in traces: the character itself, or
-// "space", "Enter" or "BS" (the character 8, a Backspace press).
+// The name of the key that types c in traces (KeyName): the character
+// itself, or "space", "Enter" or "BS" (the character 8, a Backspace press).
 std::string KeyLabel(char32_t c);
 
 struct TraceStep {
@@ -105,7 +116,7 @@ struct TraceStep {
   std::u16string context;
 };
 
-// Types key presses into an EditorHost, starting from the state of a freshly
+// Types key presses into an EditorModel, starting from the state of a freshly
 // loaded process: empty syllable context and fresh composer state.
 class Typist {
  public:
@@ -113,7 +124,7 @@ class Typist {
   // Any stored KbdType, also one that is none (typed as JOLA).
   explicit Typist(int32_t kbd_type);
 
-  EditorHost& host() { return host_; }
+  EditorModel& host() { return host_; }
   // What the editor holds.
   const std::u16string& text() const { return host_.text; }
 
@@ -125,6 +136,15 @@ class Typist {
   // the translator erases in front of it; its own effect is the caller's.
   TraceStep PressPassingKey(const KeyEvent& down, std::string label);
 
+  // One step of the key notation (tools/key_notation.h): a press, a press
+  // or a release alone, or a left click. Modifiers of a press are held
+  // around it; Control or Alt with a key passes as PressPassingKey's keys.
+  TraceStep PressStep(const KeyStep& key);
+
+  // Types a text of the key notation; fails on the first step no key
+  // types, returning the offset and the reason.
+  ParsedKeys TypeKeys(std::string_view notation, std::vector<TraceStep>* trace);
+
   // A press of the activation key (Scroll Lock), which switches Tibetan
   // input on or off.
   TraceStep PressActivationKey();
@@ -134,7 +154,8 @@ class Typist {
   std::optional<size_t> Type(std::u32string_view text, std::vector<TraceStep>* trace);
 
  private:
-  EditorHost host_;
+  EditorModel host_;
+  bool shift_held_ = false;  // between {Shift down} and {Shift up}
 };
 
 // Units in hex, four digits each, separated by spaces, each after prefix.

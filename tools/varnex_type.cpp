@@ -26,8 +26,11 @@ void PrintUsage(std::ostream& out) {
          "       varnex-type --help | --version\n"
          "Types TEXT (or standard input), one key per character on a US keyboard,\n"
          "with Tibetan input on, and prints what the editor then holds. A newline\n"
-         "is the Enter key; {BS} is one press of Backspace, which undoes the last\n"
-         "key of the syllable, or erases one character when there is none.\n"
+         "is the Enter key; keys that type no character go in braces: {BS} is one\n"
+         "press of Backspace, which undoes the last key of the syllable, or erases\n"
+         "one character when there is none; {Tab}, {Esc}, {Left}, {Click},\n"
+         "{Shift+space}, {Shift down} and {Shift up}, {ScrollLock}; {{ and }} are\n"
+         "the braces themselves.\n"
          "  --layout jola|acip|ewts|tcrc  keyboard type (default jola)\n"
          "  --tibetan-digits         JOLA and ACIP digit keys type Tibetan digits\n"
          "  --trace                  one line per key: KEY, backspaces, output, context\n"
@@ -56,20 +59,6 @@ void PrintVersion(std::ostream& out) {
 
 // "{BS}" becomes the Backspace character, which KeyForCharacter presses as
 // the Backspace key; any other brace is a key of its own.
-std::u32string WithBackspaces(const std::u32string& text) {
-  static constexpr std::u32string_view kBackspace = U"{BS}";
-  std::u32string keys;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, kBackspace.size(), kBackspace) == 0) {
-      keys.push_back(U'\b');
-      i += kBackspace.size() - 1;
-    } else {
-      keys.push_back(text[i]);
-    }
-  }
-  return keys;
-}
-
 std::string Describe(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
@@ -134,15 +123,25 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
 
-  characters = WithBackspaces(characters);
+  const ParsedKeys keys = ParseKeys(text);
+  if (keys.error_at) {
+    // Offsets in characters, as the typist counts them.
+    std::u32string before;
+    DecodeUtf8(text.substr(0, *keys.error_at), &before);
+    const char32_t bad = characters[before.size()];
+    if (bad > 0x7F || KeyStepForCharacter(bad) == std::nullopt) {
+      std::cerr << "varnex-type: no key types " << Describe(bad) << " at character "
+                << (before.size() + 1) << "\n";
+    } else {
+      std::cerr << "varnex-type: at character " << (before.size() + 1) << ": " << keys.error
+                << "\n";
+    }
+    return kUsageError;
+  }
   Typist typist(kbd_type);
   typist.host().settings.tibetan_digits = tibetan_digits ? 1 : 0;
   std::vector<TraceStep> steps;
-  if (const auto bad = typist.Type(characters, &steps)) {
-    std::cerr << "varnex-type: no key types " << Describe(characters[*bad]) << " at character "
-              << (*bad + 1) << "\n";
-    return kUsageError;
-  }
+  for (const KeyStep& key : keys.steps) steps.push_back(typist.PressStep(key));
 
   if (trace) {
     for (const TraceStep& step : steps) std::cout << TraceLine(step) << "\n";

@@ -83,7 +83,7 @@ TEST(AcipComposerTest, TokenDoesNotGrowAcrossAnEmptiedContext) {
   Typist typist(KeyboardType::Acip);
   TypeKeys(typist, "k");
   KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  TranslateKeyEvent(click, typist.host());
+  typist.host().Handle(click);
   EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 0F84 | 0F67 0F84"}));
 }
 

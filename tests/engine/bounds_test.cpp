@@ -104,21 +104,21 @@ TEST(ContextBounds, ErasureIsCutToTheLength) {
 // keypad's key types its own character into the application, which ends the
 // syllable.
 TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
-  for (int32_t kbd_type : {0, 1}) {
+  for (KeyboardType kbd_type : {KeyboardType::Jola, KeyboardType::Acip}) {
     Typist typist(kbd_type);
     typist.Type(U"g", nullptr);
     const std::u16string syllable = ContextText();
     ASSERT_FALSE(syllable.empty());
-    EditorHost& host = typist.host();
+    EditorModel& host = typist.host();
     const int sends = host.send_calls;
     KeyEvent divide{KeyEventKind::KeyDown, kVkDivide, kScanSlash, false, false};
     divide.extended = true;
     // ACIP's open halanta after g is erased in front of the key.
-    EXPECT_EQ(TranslateKeyEvent(divide, host),
-              kbd_type == 1 ? HookVerdict::EndChain : HookVerdict::PassOn);
-    EXPECT_EQ(host.erase_before_calls, kbd_type == 1 ? 1 : 0);
+    EXPECT_EQ(host.Handle(divide),
+              kbd_type == KeyboardType::Acip ? HookVerdict::EndChain : HookVerdict::PassOn);
+    EXPECT_EQ(host.erase_before_calls, kbd_type == KeyboardType::Acip ? 1 : 0);
     divide.kind = KeyEventKind::KeyUp;
-    EXPECT_EQ(TranslateKeyEvent(divide, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(divide), HookVerdict::PassOn);
     EXPECT_EQ(host.send_calls, sends);
     EXPECT_EQ(host.replace_key_up_calls, 1);  // the g's own key-up only
     EXPECT_EQ(ContextText(), u"");
@@ -126,7 +126,7 @@ TEST(KeypadKeys, ExtendedKeysPassAndEndTheSyllable) {
     divide.kind = KeyEventKind::KeyDown;
     divide.virtual_key = 0xBF;
     divide.extended = false;
-    EXPECT_EQ(TranslateKeyEvent(divide, host), HookVerdict::EndChain);
+    EXPECT_EQ(host.Handle(divide), HookVerdict::EndChain);
     EXPECT_EQ(host.send_calls, sends + 1);
   }
 }

@@ -108,12 +108,47 @@ TEST(EwtsComposerTest, StandardWords) {
       {"@#$%<>()", u"༄༅༆༇༺༻༼༽"},
       // No token: typed as it is.
       {"q,ka", u"q,ཀ"},
-      {"[ka]\\ka", u"[ཀ]\\ཀ"},  // no brackets or escapes of converters
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Hex(Typed(c.keys)), Hex(c.text)) << c.keys;
     EXPECT_EQ(Hex(Convert(c.keys)), Hex(c.text)) << c.keys;
   }
+}
+
+// "[" ... "]" and "\\u", "\\U" as m17n's bo-ewts types them live (bench/m17n_compare.cpp
+// --escapes compares the two); "\b" is Backspace, "\n" Enter.
+TEST(EwtsComposerTest, LatinTextAndEscapes) {
+  const struct {
+    const char* keys;
+    std::u16string text;
+  } cases[] = {
+      {"[Latin 1, 2]", u"Latin 1, 2"},
+      {"ka[abc]ka", u"\u0F40abc\u0F40"},    // the syllable before "[" stays as it is
+      {"g[]y", u"\u0F42\u0F61"},            // and nothing after "]" stacks onto it
+      {"[a\\u0F40 [b]]", u"a\\u0F40 [b]"},  // inside, every key is typed as it is
+      {"[ab", u"ab"},
+      {"ka]", u"\u0F40]"},
+      {"\\u0F40 \\u0f72", u"\u0F40\u0F0B\u0F72"},
+      {"ka\\u0F72", u"\u0F40\u0F72"},  // the code point joins no syllable
+      {"\\U00000F40\\U0001F600", u"\u0F40\U0001F600"},
+      {"\\u0F4", u"\\u0F4"},         // unfinished: shown as typed
+      {"\\u0f4k", u"\\u0F4\u0F40"},  // a key that is no digit ends it, digits in capitals
+      {"\\u[a]", u"\\ua"},
+      {"\\k\\ \\[\\\\", u"k [\\"},            // backslash and another key: that key
+      {"\\u0000\\uD800", u"\\u0000\\uD800"},  // no character: left as typed
+      {"ka\\\n", u"\u0F40\n"},                // a syllable that ends drops a lone backslash
+      // Backspace steps back inside, and out of the escape.
+      {"[ab\bc]d", u"ac\u0F51"},
+      {"\\u0F4\b1", u"\\u0F1"},
+      {"\\u0F41\b", u"\\u0F4"},
+      {"ka[\bi", u"\u0F40\u0F7B"},  // "kai": the syllable is open again
+      {"[a]\bb", u"ab"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(Typed(c.keys)), Hex(c.text)) << c.keys;
+  // The syllable rules take the keys after an escape again.
+  EXPECT_EQ(Hex(Typed("[x] bsgrubs")), Hex(u"x"
+                                           u"\u0F0B"
+                                           u"བསྒྲུབས"));
 }
 
 // After every key the editor shows the conversion of everything typed so
@@ -140,7 +175,7 @@ TEST(EwtsComposerTest, SyllableStartsAfreshWhenTheContextChanged) {
   Typist typist(KeyboardType::Ewts);
   TypeKeys(typist, "k");
   const KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  TranslateKeyEvent(click, typist.host());
+  typist.host().Handle(click);
   EXPECT_EQ(TypeKeys(typist, "h"), (Trace{"0 0F67 | 0F67"}));  // HA, not KHA
 
   // Typed with another layout in between: its text stays, nothing is erased,

@@ -20,7 +20,7 @@ namespace {
 // A text field with its caret at the end that may refuse units: beyond a
 // length limit, or those of a range it filters out. It answers where its
 // caret stands, as an Edit control answers EM_GETSEL.
-class FieldHost final : public ModelHost {
+class FieldHost final : public ModelPlatform {
  public:
   std::u16string text;
   size_t limit = 1000;
@@ -56,9 +56,9 @@ class FieldHost final : public ModelHost {
       KeyEvent event{KeyEventKind::KeyDown, stroke.virtual_key, stroke.scan_code, stroke.shift,
                      false};
       event.window = window;
-      TranslateKeyEvent(event, *this);
+      Handle(event);
       event.kind = KeyEventKind::KeyUp;
-      TranslateKeyEvent(event, *this);
+      Handle(event);
     }
   }
 
@@ -129,7 +129,7 @@ TEST_F(SyllableEndTest, AChangedLayoutSettlesWithTheComposerThatTyped) {
   host.Type("k");
   host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
   const KeyEvent click{KeyEventKind::LeftButtonDown, 1, 0, false, false};
-  EXPECT_EQ(TranslateKeyEvent(click, host), HookVerdict::EndChain);
+  EXPECT_EQ(host.Handle(click), HookVerdict::EndChain);
   EXPECT_EQ(host.calls.back(), "erase before 1");
   EXPECT_EQ(Hex(host.text), "0F40");
 

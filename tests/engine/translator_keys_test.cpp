@@ -19,7 +19,7 @@ using varnex::test::Hex;
 
 namespace {
 
-class TextHost final : public ModelHost {
+class TextHost final : public ModelPlatform {
  public:
   std::vector<std::string> sent;
   int toggles = 0;
@@ -48,7 +48,7 @@ std::vector<std::string> Typed(int32_t kbd_type, const KeyEvent& event) {
   ResetEwtsState();
   TextHost host;
   host.settings.kbd_type = kbd_type;
-  TranslateKeyEvent(event, host);
+  host.Handle(event);
   return host.sent;
 }
 
@@ -114,7 +114,7 @@ TEST(LayoutLetters, AltGraphTypesItsLetterForTransliterationsAndPassesForPositio
     ResetSyllableContext();
     TextHost host;
     host.settings.kbd_type = StoredNumber(kbd_type);
-    EXPECT_EQ(TranslateKeyEvent(with_alt_graph(key), host), HookVerdict::PassOn) << key;
+    EXPECT_EQ(host.Handle(with_alt_graph(key)), HookVerdict::PassOn) << key;
     EXPECT_TRUE(host.sent.empty()) << key;
   }
   // The plain layers are read as before.
@@ -129,9 +129,9 @@ TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
   ResetSyllableContext();
   TextHost host;
   host.settings.kbd_type = StoredNumber(KeyboardType::Ewts);
-  EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(umlaut), HookVerdict::PassOn);
   umlaut.kind = KeyEventKind::KeyUp;
-  EXPECT_EQ(TranslateKeyEvent(umlaut, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(umlaut), HookVerdict::PassOn);
   EXPECT_TRUE(host.sent.empty());
   EXPECT_EQ(host.key_ups_replaced, 0);
   umlaut.kind = KeyEventKind::KeyDown;
@@ -141,61 +141,36 @@ TEST(LayoutLetters, ACharacterNoUsKeyTypesPassesForTransliterationsOnly) {
 TEST(KeysThatAreNoText, MenuKeysPassAndKeepTheSyllableButTheActivationKeySwitches) {
   ResetSyllableContext();
   TextHost host;
-  TranslateKeyEvent(Down('k'), host);
+  host.Handle(Down('k'));
   const std::string context = Hex(ContextText());
   ASSERT_FALSE(context.empty());
   for (KeyEvent event : {Down('o'), Down('\n')}) {  // a letter, and Enter, a reset key
     event.target = KeyEvent::Target::Menu;
-    EXPECT_EQ(TranslateKeyEvent(event, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(event), HookVerdict::PassOn);
     event.kind = KeyEventKind::KeyUp;
-    EXPECT_EQ(TranslateKeyEvent(event, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(event), HookVerdict::PassOn);
   }
   EXPECT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.key_ups_replaced, 0);
   EXPECT_EQ(Hex(ContextText()), context);
   KeyEvent scroll_lock{KeyEventKind::KeyDown, 145, 70, false, false};
   scroll_lock.target = KeyEvent::Target::Menu;
-  EXPECT_EQ(TranslateKeyEvent(scroll_lock, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(scroll_lock), HookVerdict::PassOn);
   EXPECT_EQ(host.toggles, 1);
 }
 
 TEST(KeysThatAreNoText, ButtonKeysPassAndEndTheSyllable) {
   ResetSyllableContext();
   TextHost host;
-  TranslateKeyEvent(Down('k'), host);
+  host.Handle(Down('k'));
   ASSERT_FALSE(ContextText().empty());
   KeyEvent space = Down(' ');
   space.target = KeyEvent::Target::Button;
-  EXPECT_EQ(TranslateKeyEvent(space, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(space), HookVerdict::PassOn);
   space.kind = KeyEventKind::KeyUp;
-  EXPECT_EQ(TranslateKeyEvent(space, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(space), HookVerdict::PassOn);
   EXPECT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(host.key_ups_replaced, 0);
-  EXPECT_TRUE(ContextText().empty());
-}
-
-// Tibetan input switched off by another thread between the translator's first
-// look at the bypass flag and its reading of all settings: the key passes,
-// untyped, as with Tibetan input off from the start.
-class SwitchedOffMeanwhileHost final : public ModelHost {
- public:
-  int typed = 0;
-  TranslatorSettings ReadSettings() override {
-    TranslatorSettings now = settings;
-    now.bypass = 1;
-    return now;
-  }
-  void SendText(uint32_t, const uint16_t*) override { ++typed; }
-  void EraseBefore(uint32_t) override {}
-};
-
-TEST(KeysThatAreNoText, AKeyPassesWhenTibetanInputWentOffBeforeItsSettingsWereRead) {
-  ResetSyllableContext();
-  SwitchedOffMeanwhileHost host;
-  ASSERT_TRUE(host.TibetanInputOn());
-  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
-  EXPECT_EQ(host.typed, 0);
-  EXPECT_FALSE(host.busy);
   EXPECT_TRUE(ContextText().empty());
 }
 

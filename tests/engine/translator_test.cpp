@@ -15,23 +15,21 @@ namespace {
 using varnex::test::ContextText;
 using varnex::test::Hex;
 
-// Records every host call in order.
-class RecordingHost final : public ModelHost {
+// Records every part of an action carried out, in order, and whether the
+// busy flag was held for the ones that type.
+class RecordingHost final : public ModelPlatform {
  public:
   std::vector<std::string> calls;
 
-  void SetBusy(bool value) override {
-    busy = value;
-    calls.push_back(value ? "SetBusy 1" : "SetBusy 0");
-  }
   void ToggleActivation() override { calls.push_back("ToggleActivation"); }
   void SendText(uint32_t count, const uint16_t* text) override {
     std::u16string units;
     for (const uint16_t* u = text; *u; ++u) units.push_back(*u);
-    calls.push_back("SendText " + std::to_string(count) + (units.empty() ? "" : " ") + Hex(units));
+    calls.push_back(std::string(busy ? "" : "unguarded ") + "SendText " + std::to_string(count) +
+                    (units.empty() ? "" : " ") + Hex(units));
   }
   void EraseBefore(uint32_t count) override {
-    calls.push_back("EraseBefore " + std::to_string(count));
+    calls.push_back(std::string(busy ? "" : "unguarded ") + "EraseBefore " + std::to_string(count));
   }
   void ReplaceKeyUp() override { calls.push_back("ReplaceKeyUp"); }
 };
@@ -62,8 +60,8 @@ class TranslatorTest : public ::testing::Test {
   // Puts KA and a halanta into the context, as typed with JOLA.
   void TypeKaHalanta() {
     RecordingHost typing;
-    TranslateKeyEvent(Down('k'), typing);
-    TranslateKeyEvent(Down('a'), typing);
+    typing.Handle(Down('k'));
+    typing.Handle(Down('a'));
     ASSERT_EQ(Hex(ContextText()), "0F40 0F84");
   }
   RecordingHost host;
@@ -71,16 +69,17 @@ class TranslatorTest : public ::testing::Test {
 
 TEST_F(TranslatorTest, TranslatedKeyDownTypesUnderTheBusyFlag) {
   TypeKaHalanta();
-  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::EndChain);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"SetBusy 1", "SendText 1 0F90", "SetBusy 0"}));
+  EXPECT_EQ(host.Handle(Down('k')), HookVerdict::EndChain);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SendText 1 0F90"}));
+  EXPECT_FALSE(host.busy);
   EXPECT_EQ(Hex(ContextText()), "0F40 0F90");
 }
 
 TEST_F(TranslatorTest, BypassPassesKeysUntouched) {
   TypeKaHalanta();
   host.settings.bypass = 1;
-  EXPECT_EQ(TranslateKeyEvent(Up('k'), host), HookVerdict::PassOn);
-  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(Up('k')), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(Down('k')), HookVerdict::PassOn);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(ContextText(), u"");  // an English letter changed the text
 }
@@ -122,15 +121,13 @@ TEST_F(TranslatorTest, KeysThatMayChangeTheTextEndTheSyllable) {
     ResetAcipState();
     RecordingHost typing;
     typing.settings.kbd_type = StoredNumber(KeyboardType::Acip);
-    TranslateKeyEvent(Down('k'), typing);
+    typing.Handle(Down('k'));
     ASSERT_EQ(Hex(ContextText()), "0F40 0F84");
     host.calls.clear();
-    EXPECT_EQ(TranslateKeyEvent(c.key, host),
-              c.settles ? HookVerdict::EndChain : HookVerdict::PassOn)
+    EXPECT_EQ(host.Handle(c.key), c.settles ? HookVerdict::EndChain : HookVerdict::PassOn)
         << c.name;
     EXPECT_EQ(host.calls,
-              c.settles ? (std::vector<std::string>{"SetBusy 1", "EraseBefore 1", "SetBusy 0"})
-                        : std::vector<std::string>{})
+              c.settles ? (std::vector<std::string>{"EraseBefore 1"}) : std::vector<std::string>{})
         << c.name;
     EXPECT_EQ(ContextText(), u"") << c.name;
   }
@@ -138,11 +135,11 @@ TEST_F(TranslatorTest, KeysThatMayChangeTheTextEndTheSyllable) {
 
 TEST_F(TranslatorTest, SpaceBarIsTranslatedWhenTibetanAndResetsWhenEnglish) {
   RecordingHost typing;
-  TranslateKeyEvent(Down('g'), typing);
-  EXPECT_EQ(TranslateKeyEvent(Down(' '), host), HookVerdict::EndChain);
+  typing.Handle(Down('g'));
+  EXPECT_EQ(host.Handle(Down(' ')), HookVerdict::EndChain);
   EXPECT_EQ(Hex(ContextText()), "0F42 0F0B");
   host.settings.bypass = 1;
-  EXPECT_EQ(TranslateKeyEvent(Down(' '), host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(Down(' ')), HookVerdict::PassOn);
   EXPECT_EQ(ContextText(), u"");
 }
 
@@ -159,9 +156,9 @@ TEST_F(TranslatorTest, NavigationKeysEndTheSyllableInBothModes) {
       // Insert leaves the syllable but ends its history: Backspace then has
       // no key to undo and erases as always.
       RecordingHost insert;
-      EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(45, 82), insert), HookVerdict::PassOn);
+      EXPECT_EQ(insert.Handle(VirtualKeyDown(45, 82)), HookVerdict::PassOn);
       host.settings.bypass = bypass;
-      EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(key.vk, key.scan), host), HookVerdict::PassOn);
+      EXPECT_EQ(host.Handle(VirtualKeyDown(key.vk, key.scan)), HookVerdict::PassOn);
       EXPECT_EQ(ContextText(), u"") << "vk " << key.vk << " bypass " << bypass;
     }
   }
@@ -180,10 +177,10 @@ TEST_F(TranslatorTest, ModifiersInsertAndLockKeysKeepTheSyllable) {
                            VirtualKeyDown(kVkNumLock, kScanNumLock),
                            VirtualKeyDown(kVkCapsLock, kScanCapsLock)};
   for (const KeyEvent& key : keys) {
-    EXPECT_EQ(TranslateKeyEvent(key, host), HookVerdict::PassOn) << key.virtual_key;
+    EXPECT_EQ(host.Handle(key), HookVerdict::PassOn) << key.virtual_key;
   }
   KeyEvent right_click{KeyEventKind::Other, 2, 0, false, false};
-  EXPECT_EQ(TranslateKeyEvent(right_click, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(right_click), HookVerdict::PassOn);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
 }
@@ -194,25 +191,24 @@ TEST_F(TranslatorTest, SelectedActivationKeyTogglesBeforeAnythingElse) {
   const KeyEvent scroll = VirtualKeyDown(kVkScrollLock, kScanScrollLock, true);
   for (int32_t bypass : {0, 1}) {
     host.settings.bypass = bypass;
-    EXPECT_EQ(TranslateKeyEvent(scroll, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(scroll), HookVerdict::PassOn);
   }
   EXPECT_EQ(host.calls, (std::vector<std::string>{"ToggleActivation", "ToggleActivation"}));
   EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
 
   host.calls.clear();
   host.settings.activation_key = 2;
-  EXPECT_EQ(TranslateKeyEvent(VirtualKeyDown(kVkCapsLock, kScanCapsLock), host),
-            HookVerdict::PassOn);
-  EXPECT_EQ(TranslateKeyEvent(scroll, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(VirtualKeyDown(kVkCapsLock, kScanCapsLock)), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(scroll), HookVerdict::PassOn);
   KeyEvent caps_up{KeyEventKind::KeyUp, kVkCapsLock, kScanCapsLock, false, false};
-  EXPECT_EQ(TranslateKeyEvent(caps_up, host), HookVerdict::PassOn);
+  EXPECT_EQ(host.Handle(caps_up), HookVerdict::PassOn);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"ToggleActivation"}));
 }
 
 TEST_F(TranslatorTest, BusyFlagLeavesTheKeyAlone) {
   TypeKaHalanta();
   host.busy = true;
-  EXPECT_EQ(TranslateKeyEvent(Down('k'), host), HookVerdict::EndChain);
+  EXPECT_EQ(host.Handle(Down('k')), HookVerdict::EndChain);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_TRUE(host.busy);
   EXPECT_EQ(Hex(ContextText()), "0F40 0F84");
@@ -221,7 +217,7 @@ TEST_F(TranslatorTest, BusyFlagLeavesTheKeyAlone) {
 TEST_F(TranslatorTest, TranslatedKeyUpIsReplacedEvenWhileBusy) {
   for (bool busy : {false, true}) {
     host.busy = busy;
-    EXPECT_EQ(TranslateKeyEvent(Up('k'), host), HookVerdict::EndChain);
+    EXPECT_EQ(host.Handle(Up('k')), HookVerdict::EndChain);
   }
   EXPECT_EQ(host.calls, (std::vector<std::string>{"ReplaceKeyUp", "ReplaceKeyUp"}));
 }
@@ -230,7 +226,7 @@ TEST_F(TranslatorTest, LeftClicksEndTheSyllable) {
   for (KeyEventKind kind : {KeyEventKind::LeftButtonDown, KeyEventKind::LeftButtonDoubleClick}) {
     TypeKaHalanta();
     KeyEvent click{kind, 1, 0, false, false};
-    EXPECT_EQ(TranslateKeyEvent(click, host), HookVerdict::PassOn);
+    EXPECT_EQ(host.Handle(click), HookVerdict::PassOn);
     EXPECT_EQ(ContextText(), u"");
   }
 }
@@ -248,16 +244,16 @@ TEST_F(TranslatorTest, KeyboardTypeSelectsTheComposer) {
     ResetSyllableContext();
     host.calls.clear();
     host.settings.kbd_type = c.kbd_type;
-    TranslateKeyEvent(Down(c.key), host);
-    ASSERT_EQ(host.calls.size(), 3u);
-    EXPECT_EQ(host.calls[1], c.sent) << "type " << c.kbd_type;
+    host.Handle(Down(c.key));
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0], c.sent) << "type " << c.kbd_type;
   }
 }
 
 TEST_F(TranslatorTest, KeyThatComposesNothingStillSendsOnce) {
   host.settings.kbd_type = 1;
-  EXPECT_EQ(TranslateKeyEvent(Down('x'), host), HookVerdict::EndChain);
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"SetBusy 1", "SendText 0", "SetBusy 0"}));
+  EXPECT_EQ(host.Handle(Down('x')), HookVerdict::EndChain);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SendText 0"}));
 }
 
 TEST(IsActivationKeyTest, OnlyTheSelectedLockKey) {

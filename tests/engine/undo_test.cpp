@@ -116,7 +116,7 @@ TEST(UndoTest, KeysThatMayChangeTheTextEndTheHistory) {
   for (const KeyEvent& key : keys) {
     Typist typist(KeyboardType::Jola);
     typist.Type(U"gah", nullptr);
-    EXPECT_EQ(TranslateKeyEvent(key, typist.host()), HookVerdict::PassOn);
+    EXPECT_EQ(typist.host().Handle(key), HookVerdict::PassOn);
     typist.Type(U"\b", nullptr);
     EXPECT_EQ(Hex(typist.host().text), "") << key.virtual_key;  // Backspace erased GHA itself
     EXPECT_EQ(ContextText(), u"");
@@ -157,7 +157,7 @@ TEST(ProvisionalMarkTest, ArrowsClicksAndSwitchingOffEraseTheOpenHalanta) {
   {
     Typist typist(KeyboardType::Acip);
     typist.Type(U"k", nullptr);
-    EXPECT_EQ(TranslateKeyEvent({KeyEventKind::LeftButtonDown, 1, 0, false, false}, typist.host()),
+    EXPECT_EQ(typist.host().Handle({KeyEventKind::LeftButtonDown, 1, 0, false, false}),
               HookVerdict::EndChain);
     EXPECT_EQ(Hex(typist.host().text), "0F40");
     EXPECT_EQ(ContextText(), u"");

@@ -40,7 +40,14 @@ check "{BS} undoes the key that stacked the letters" \
   "$(printf 'r\t0\tU+0F62\tU+0F62\ng\t0\tU+0F42\tU+0F62 U+0F42\ny\t0\tU+0F61\tU+0F62 U+0F42 U+0F61\na\t2\tU+0F92 U+0FB1\tU+0F62 U+0F92 U+0FB1\nBS\t2\tU+0F42 U+0F61\tU+0F62 U+0F42 U+0F61')" \
   "$("$tool" --trace --layout ewts "rgya{BS}")"
 check "{BS} then a: stacked again" "$(printf '\u0F62\u0F92\u0FB1')" "$("$tool" --layout ewts "rgyu{BS}a")"
-check "other braces are keys" "{" "$("$tool" --layout ewts "{k{BS}")"
+check "doubled braces are the brace keys" "{}" "$("$tool" --layout ewts "{{k{BS}}}")"
+check "a held Shift shifts the keys between its steps" "$("$tool" --layout ewts "K")" \
+  "$("$tool" --layout ewts "{Shift down}k{Shift up}")"
+check "a modifier in braces: Shift+space" "$("$tool" --layout tcrc "{Shift down} {Shift up}")" \
+  "$("$tool" --layout tcrc "{Shift+space}")"
+out=$("$tool" "k{Bogus}" 2>/tmp/varnex-type-err.$$); status=$?
+check "unknown key name: status" "2" "$status"
+check "unknown key name: message" 'varnex-type: at character 2: unknown key "Bogus"' "$(cat /tmp/varnex-type-err.$$)"
 check "{BS} after Enter erases the newline" "$(printf '\u0F40')" "$(printf 'k\n{BS}' | "$tool")"
 check "standard input, newline as Enter" "e0bd800a0a" "$(printf 'k\n' | "$tool" | od -An -tx1 | tr -d ' \n')"
 

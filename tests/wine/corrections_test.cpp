@@ -116,7 +116,7 @@ class Corrections : public ::testing::Test {
       model.Press({VK_RIGHT, ScanOf(VK_RIGHT), false}, "Right");
       PressKey({VK_RIGHT, false, false, true}, [] {});
     } else if (step == kClick) {
-      TranslateKeyEvent({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false}, model.host());
+      model.host().Handle({KeyEventKind::LeftButtonDown, VK_LBUTTON, 0, false, false});
       ClickInWindow(editor.edit);
     } else {
       model.PressActivationKey();

@@ -465,7 +465,7 @@ namespace {
 // application receives when the key passes untranslated. A key that passes
 // may have erasures in front of it (a syllable that ends without its pending
 // mark): the key-down comes after them, and its character with it.
-void ExpectPress(const varnex::EditorHost& host, int sends_before, int erasures_before,
+void ExpectPress(const varnex::EditorModel& host, int sends_before, int erasures_before,
                  uint32_t unit, UINT scan, std::vector<RecordingTarget::CharRecord>* expected) {
   if (host.send_calls != sends_before) {
     for (uint32_t i = 0; i < host.last_count; ++i) expected->push_back({8, kErasureCharacterData});
