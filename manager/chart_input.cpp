@@ -181,10 +181,13 @@ void OnChartMenuLoop(HWND window, bool entering) {
 }
 
 void GiveBackForeground(HWND window) {
+  HWND foreground = GetForegroundWindow();
+  // A box the command opened (About) keeps the foreground; when it closes,
+  // its owner, the chart, has it and gives it back then.
+  if (foreground != window && foreground != nullptr && OwnWindow(foreground)) return;
   HWND previous = ForegroundBeforeMenu;
   ForegroundBeforeMenu = nullptr;
-  // A box the command opened (About) keeps the foreground.
-  if (previous != nullptr && IsWindow(previous) && GetForegroundWindow() == window) {
+  if (previous != nullptr && IsWindow(previous) && foreground == window) {
     SetForegroundWindow(previous);
   }
 }

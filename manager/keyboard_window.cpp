@@ -11,6 +11,9 @@
 #include "manager/chart_drag.h"
 #include "manager/chart_input.h"
 #include "manager/chart_window.h"
+#include "manager/clipboard.h"
+#include "manager/clipboard_hotkeys.h"
+#include "manager/convert_window.h"
 #include "manager/helper_link.h"
 #include "manager/key_light.h"
 #include "manager/keyboard_text.h"
@@ -158,6 +161,7 @@ void SetUp(HWND window, bool start_hidden) {
   ListenForTaskbarCreated(window);
   SetUpChart(window);
   SetUpChartClicks(window);
+  RegisterClipboardHotkeys(window);
   PlaceWindow(window, Settings.always_top != 0, !start_hidden);
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
 }
@@ -169,6 +173,8 @@ void ToggleAlwaysOnTop(HWND window) {
 }
 
 void ShutDown(HWND window) {
+  if (HWND convert = ConvertWindow()) DestroyWindow(convert);
+  UnregisterClipboardHotkeys(window);
   ReleaseMsgHook();
   StopHelper32();
   DestroyWindow(window);
@@ -254,6 +260,22 @@ void OnCommand(HWND window, WORD command) {
       break;
     case IDM_ABOUT:
       DialogBoxParamW(Instance, MAKEINTRESOURCEW(IDD_ABOUT), window, AboutProc, 0);
+      // Closed, the box leaves its owner active: the program typed into
+      // before the menu gets the keyboard back.
+      PostMessageW(window, kGiveBackForegroundMessage, 0, 0);
+      break;
+    case IDM_CONVERT:
+      OpenConvertWindow();
+      break;
+    case IDM_CLIPBOARD_TO_TIBETAN:
+      ConvertClipboardOrSaySo(window, Conversion::kEwtsToTibetan);
+      break;
+    case IDM_CLIPBOARD_TO_EWTS:
+      ConvertClipboardOrSaySo(window, Conversion::kTibetanToEwts);
+      break;
+    case IDM_CLIPBOARD_HOTKEYS:
+      ChooseClipboardHotkeys(window);
+      PostMessageW(window, kGiveBackForegroundMessage, 0, 0);
       break;
     default:
       break;
@@ -414,8 +436,13 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       LightKey(window, static_cast<int>(wparam));
       return TRUE;
     case WM_TIMER:
-      if (wparam != kKeyLightTimer) return FALSE;
-      DimKeys(window);
+      if (wparam == kKeyLightTimer) {
+        DimKeys(window);
+      } else if (wparam == kClipboardRetryTimer) {
+        RetryClipboardConversion(window);
+      } else {
+        return FALSE;
+      }
       return TRUE;
     case WM_CLOSE:
       ShutDown(window);
@@ -429,6 +456,11 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
     case WM_COMMAND:
       OnCommand(window, LOWORD(wparam));
       return TRUE;
+    case WM_HOTKEY: {
+      Conversion conversion = Conversion::kEwtsToTibetan;
+      if (ConversionOfHotkey(wparam, &conversion)) ConvertClipboardOrSaySo(window, conversion);
+      return TRUE;
+    }
     case TrayIconMessage:
       HandleTrayMessage(window, lparam, TrayIconForMode(), TrayTip().get());
       return TRUE;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -994,7 +995,8 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzqef"; }));
 
   // The chart's own menu: in front while it is open, and notepad has the
-  // foreground again once its command (Keyboard > Always On Top) is done.
+  // foreground again once its command (Keyboard > Always On Top, below
+  // Convert...) is done.
   const RECT outer = ScreenRect(window);
   POINT client_origin = {0, 0};
   ClientToScreen(window, &client_origin);
@@ -1006,14 +1008,18 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
     return popup != nullptr && IsWindowVisible(popup);
   }));
   PumpFor(200);
-  const RECT items = ScreenRect(popup);
-  ClickAt({items.left + 30, items.top + GetSystemMetrics(SM_CYMENU) / 2 + 2});
+  // The menu has the keyboard while it is open: its second item.
+  for (const WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+    SendKey(key, true);
+    SendKey(key, false);
+    PumpFor(50);
+  }
   EXPECT_TRUE(PumpUntil([&] {
     return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   })) << "Always On Top chosen";
   EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == notepad.app.window; }))
       << "notepad did not get the foreground back";
-  EXPECT_EQ(FocusOfThread(notepad.app.window), notepad.edit);
+  EXPECT_TRUE(PumpUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }));
 
   // Hidden, it watches nothing; shown from the icon, again, and notepad
   // stays in front.
@@ -1025,6 +1031,118 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
   EXPECT_EQ(Diagnostic(window, 2), 1);
   PumpFor(300);
   EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+}
+
+// The clipboard's text as this process reads it; nullopt when it holds none.
+std::optional<std::u16string> ClipboardText() {
+  std::optional<std::u16string> text;
+  for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool EmptyTheClipboard() {
+  if (!OpenClipboard(nullptr)) return false;
+  const bool emptied = EmptyClipboard() != FALSE;
+  CloseClipboard();
+  return emptied;
+}
+
+// Control with a key, pressed into the program in front.
+void PressControl(WORD key, bool shift = false) {
+  PressKey({key, shift, true}, [] {});
+}
+
+// As a typist does it: text copied in notepad (Control+A, Control+C), the
+// hotkey, and pasted over it (Control+V), for both directions; an empty
+// clipboard stays empty, and Control+V then pastes nothing.
+TEST_F(Program, TheClipboardHotkeysConvertWhatIsCopiedInNotepad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+  PressKeys(editor, ParseKeys("bkra shis bde legs/"));
+  ASSERT_EQ(notepad.Text(), u"bkra shis bde legs/");
+  const std::u16string tibetan =
+      u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63"
+      u"\u0F7A\u0F42\u0F66\u0F0D";
+  struct Case {
+    WORD hotkey;
+    std::u16string copied, pasted;
+  };
+  const Case cases[] = {
+      {VK_F7, u"bkra shis bde legs/", tibetan},  // EWTS -> Tibetan
+      {VK_F8, tibetan, u"bkra shis bde legs/"},  // Tibetan -> EWTS
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.copied));
+    PressControl('A');
+    PressControl('C');
+    ASSERT_TRUE(PumpUntil([&] { return ClipboardText() == c.copied; }));
+    // Under Wine the copy goes on to the X display's clipboard a moment
+    // later; a conversion made meanwhile can be overwritten by it.
+    PumpFor(500);
+    PressControl(c.hotkey, true);
+    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == c.pasted; }))
+        << testing::PrintToString(ClipboardText().value_or(u"<no text>"));
+    PressControl('V');
+    EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == c.pasted; }))
+        << testing::PrintToString(notepad.Text());
+    EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+  }
+
+  ASSERT_TRUE(EmptyTheClipboard());
+  PressControl(VK_F7, true);
+  PumpFor(500);
+  EXPECT_EQ(ClipboardText(), std::nullopt) << "nothing put on an empty clipboard";
+  PressControl('V');
+  DrainQueued(notepad.edit, 4);
+  EXPECT_EQ(notepad.Text(), cases[1].pasted) << "nothing to paste";
+}
+
+// A hotkey that another program holds stays that program's: its key press
+// goes there and the clipboard is left as it is; the other hotkey works.
+TEST_F(Program, AClipboardHotkeyAnotherProgramHoldsStaysItsOwn) {
+  HWND holder = MakeWindow(L"hotkey holder", false);
+  ASSERT_TRUE(RegisterHotKey(holder, 1, MOD_CONTROL | MOD_SHIFT, VK_F8));
+  AtExit release([&] {
+    UnregisterHotKey(holder, 1);
+    DestroyWindow(holder);
+  });
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] { notepad.Close(kTimeoutMs); });
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+
+  const std::u16string tibetan = u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66";
+  ASSERT_TRUE(PutTextOnClipboard(tibetan));
+  PressControl(VK_F8, true);
+  MSG hotkey = {};
+  // Not pumped: the holder's window would take the message.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return PeekMessageW(&hotkey, holder, WM_HOTKEY, WM_HOTKEY, PM_REMOVE) != FALSE; },
+      kTimeoutMs))
+      << "the holder got its hotkey";
+  PumpFor(300);
+  EXPECT_EQ(ClipboardText(), tibetan);
+  ASSERT_TRUE(PutTextOnClipboard(u"bkra shis"));
+  PressControl(VK_F7, true);
+  EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == tibetan; }));
 }
 
 }  // namespace
