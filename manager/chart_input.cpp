@@ -33,12 +33,14 @@ INPUT KeyInput(WORD virtual_key, WORD scan_code, bool down) {
   return input;
 }
 
-bool CursorOver(HWND button) {
-  POINT cursor = {};
-  GetCursorPos(&cursor);
-  RECT rect = {};
-  GetWindowRect(button, &rect);
-  return PtInRect(&rect, cursor) != FALSE;
+// Whether the mouse message's point (client coordinates in lparam) lies on
+// the button: where the mouse was when the button went up, not where it is
+// now, which may already be the next key.
+bool PointOver(HWND button, LPARAM lparam) {
+  const POINT point = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  RECT client = {};
+  GetClientRect(button, &client);
+  return PtInRect(&client, point) != FALSE;
 }
 
 void ShowPressed(HWND button, bool pressed) {
@@ -88,11 +90,11 @@ LRESULT CALLBACK ChartButtonProc(HWND button, UINT message, WPARAM wparam, LPARA
       ShowPressed(button, true);
       return 0;
     case WM_MOUSEMOVE:
-      if (PressedButton == button) ShowPressed(button, CursorOver(button));
+      if (PressedButton == button) ShowPressed(button, PointOver(button, lparam));
       return 0;
     case WM_LBUTTONUP:
       if (PressedButton == button) {
-        const bool over = CursorOver(button);
+        const bool over = PointOver(button, lparam);
         EndPress(button);
         if (over) ClickChartButton(GetParent(button), GetDlgCtrlID(button));
       }

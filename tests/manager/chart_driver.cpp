@@ -125,37 +125,6 @@ int ButtonOfKey(char character, bool* shifted) {
   return button >= 1111 && button <= 1162 ? button : 0;
 }
 
-void ClickChartButton(HWND chart, int button_id) {
-  HWND button = GetDlgItem(chart, button_id);
-  RECT rect = {};
-  GetClientRect(button, &rect);
-  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-  ClientToScreen(button, &centre);
-  // Every event carries the point: under Wine a move alone is sometimes
-  // undone by the X server's report of the pointer, and the button then
-  // goes down where the mouse was before.
-  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
-  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
-  INPUT click[3] = {};
-  for (INPUT& input : click) {
-    input.type = INPUT_MOUSE;
-    input.mi.dx = centre.x * 65535 / width;
-    input.mi.dy = centre.y * 65535 / height;
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  }
-  SendInput(1, &click[0], sizeof(INPUT));
-  PumpUntil(
-      [&] {
-        POINT cursor = {};
-        GetCursorPos(&cursor);
-        return cursor.x == centre.x && cursor.y == centre.y;
-      },
-      1000);
-  click[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-  click[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-  SendInput(2, &click[1], sizeof(INPUT));
-}
-
 std::vector<std::u16string> PressKeys(const Editor& editor, const std::vector<ChartKey>& keys) {
   std::vector<std::u16string> texts;
   for (const ChartKey& key : keys) {

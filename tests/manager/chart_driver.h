@@ -62,10 +62,6 @@ void PutBesideChart(const Editor& editor, HWND chart);
 // says that the character needs Shift. 0 when the chart has no such key.
 int ButtonOfKey(char character, bool* shifted);
 
-// A left click in the middle of a button of the chart, in screen pixels as
-// this thread sees them.
-void ClickChartButton(HWND chart, int button_id);
-
 // Presses the keys one by one into the editor in front and returns its text
 // after each.
 std::vector<std::u16string> PressKeys(const Editor& editor, const std::vector<ChartKey>& keys);
