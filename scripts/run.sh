@@ -4,12 +4,14 @@
 # With a display ($DISPLAY set, not under CI) the keyboard window opens there
 # and stays until you close it (Keyboard > Exit, or the notification icon's
 # Close). Without one, Wine runs on an Xvfb display of its own: the manager
-# starts as on a first start, Scroll Lock switches Tibetan input on, a
-# screenshot of the keyboard window is saved to build/keyboard.png, and
-# Keyboard > Exit closes the manager (Alt+F4 would only hide the chart), which
-# stores its settings (printed at the end).
+# starts as on a first start, Scroll Lock (pressed in notepad: the chart
+# never takes the keyboard) switches Tibetan input on, a screenshot of the
+# keyboard window is saved to build/keyboard.png, and WM_CLOSE (what
+# Keyboard > Exit sends; Alt+F4 would only hide the chart) closes the
+# manager, which stores its settings (printed at the end).
 #   scripts/run.sh [--screenshot]   --screenshot: the Xvfb run even with a
-#                                   display, and the screenshot replaces the
+#                                   display, at 150 % on a 1920 x 1080
+#                                   screen, and the screenshot replaces the
 #                                   README's docs/keyboard.png
 #   scripts/run.sh --prefix-only    sets up the prefix as the desktop run
 #                                   does (the Tibetan face, the activation
@@ -25,7 +27,13 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$(pwd)
 program=$root/build/windows-x64/bin/Varnel.exe
 screenshot=$root/build/keyboard.png
-if [ "${1:-}" = "--screenshot" ]; then screenshot=$root/docs/keyboard.png; fi
+screenshot_dpi=96
+# The README's screenshot: the chart at 150 % on a 1920 x 1080 screen.
+if [ "${1:-}" = "--screenshot" ]; then
+  screenshot=$root/docs/keyboard.png
+  screenshot_dpi=144
+  export VARNEX_SCREEN=${VARNEX_SCREEN:-1920x1080x24}
+fi
 title="Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock"
 
 # The keyboard window's face "Microsoft Himalaya" is a Windows font: Wine's
@@ -78,25 +86,38 @@ window_titled() {
 }
 
 # Runs inside the test bed (its own Xvfb and the project's prefix):
-#   run.sh --inside-testbed SCREENSHOT
+#   run.sh --inside-testbed SCREENSHOT DPI
 if [ "${1:-}" = "--inside-testbed" ]; then
   screenshot=$2
+  dpi=${3:-96}
+  # The 64-bit loader, for the 64-bit programs that this run drives.
+  wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
   map_tibetan_font
+  # The test bed's own display: Scroll Lock keeps its light with a modifier.
+  xmodmap -e 'add mod3 = Scroll_Lock'
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wine reg delete 'HKLM\SOFTWARE\JOLA\Orvenda' /f /reg:64 >/dev/null 2>&1 || true
   wine "$program" &
   varnel=$!
   window=$(window_titled '^Keyboard : ') || { echo "Varnel.exe showed no window" >&2; exit 1; }
-  # Scroll Lock, typed into the keyboard window, switches Tibetan input on; a
-  # press lost while Wine is still starting up is tried again.
+  # The chart never takes the keyboard: Scroll Lock is pressed in a 64-bit
+  # notepad (the 64-bit hook's), clicked to take the keyboard; a press lost
+  # while Wine is still starting up is tried again.
+  "$wine64" notepad &
+  notepad=$!
+  editor=$(window_titled 'Notepad') || { echo "notepad showed no window" >&2; exit 1; }
   for _ in 1 2 3; do
     xdotool getwindowname "$window" | grep -q Tibetan && break
-    xdotool windowfocus "$window" 2>/dev/null || true
+    xdotool mousemove --window "$editor" 60 80 click 1
+    sleep 0.3
     xdotool key Scroll_Lock
     for _ in $(seq 50); do
       xdotool getwindowname "$window" | grep -q Tibetan && break
       sleep 0.1
     done
   done
+  kill "$notepad" 2>/dev/null || true
+  wait "$notepad" 2>/dev/null || true
   if [ "$(xdotool getwindowname "$window")" != "$title" ]; then
     echo "the title is not \"$title\" but \"$(xdotool getwindowname "$window")\"" >&2
     exit 1
@@ -104,16 +125,12 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   sleep 1  # the labels are written in the same refresh as the title; let them paint
   mkdir -p "$(dirname "$screenshot")"
   import -window "$window" "$screenshot"
-  echo "Screenshot of the keyboard window: ${screenshot#"$root"/}"
-  # Keyboard > Exit: F10 opens the menu bar at its first menu, Up wraps to
-  # that menu's last item.
-  xdotool windowfocus "$window" 2>/dev/null || true
-  xdotool key F10
-  sleep 0.3
-  xdotool key Down
-  sleep 0.3
-  xdotool key Up Return
+  echo "Screenshot of the keyboard window at $((dpi * 100 / 96)) %: ${screenshot#"$root"/}"
+  # What Keyboard > Exit does: WM_CLOSE, which taskkill (without /f) sends;
+  # the 64-bit one, which sees the 64-bit manager.
+  "$wine64" taskkill /im Varnel.exe >/dev/null 2>&1 || true
   wait "$varnel"
+  wine reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
   echo "Settings stored when it closed:"
   wine reg query 'HKLM\SOFTWARE\JOLA\Orvenda' /reg:64 | tr -d '\r' | sed -e '/^$/d'
   exit 0
@@ -151,4 +168,4 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ "${1:-}" != "--screenshot" ]; 
   exec wine "$program"
 fi
 echo "Starting Varnel.exe under Wine on a display of its own"
-exec scripts/testbed.sh run "$root/scripts/run.sh" --inside-testbed "$screenshot"
+exec scripts/testbed.sh run "$root/scripts/run.sh" --inside-testbed "$screenshot" "$screenshot_dpi"
