@@ -36,9 +36,67 @@ Size FitInto(Size wanted, Size work_area, Size minimum) {
   return {AtLeast(size.width, minimum.width), AtLeast(size.height, minimum.height)};
 }
 
-Size MinimumClient(int dpi) {
+namespace {
+
+int Clamp(int value, int low, int high) {
+  if (value > high) value = high;
+  return value < low ? low : value;
+}
+
+int Distance(int a, int b) {
+  return a > b ? a - b : b - a;
+}
+
+// The client width for a drag that keeps the shape, within the limits of
+// the window (both its sides).
+int ShapedClientWidth(int wanted_width, Size frame, Size shape, Size minimum, Size maximum) {
+  const int low_by_height = Scale(minimum.height - frame.height, shape.width, shape.height);
+  const int high_by_height = Scale(maximum.height - frame.height, shape.width, shape.height);
+  const int low = AtLeast(minimum.width - frame.width, low_by_height);
+  int high = maximum.width - frame.width;
+  if (high_by_height < high) high = high_by_height;
+  return Clamp(wanted_width, low, high < low ? low : high);
+}
+
+}  // namespace
+
+Rect DragRect(const Rect& start, DragEdges edges, int dx, int dy, Size frame, Size shape,
+              Size minimum, Size maximum) {
+  const bool sideways = edges.left || edges.right;
+  const bool upright = edges.top || edges.bottom;
+  if (!sideways && !upright) {
+    return {start.left + dx, start.top + dy, start.right + dx, start.bottom + dy};
+  }
+  int width = start.right - start.left + (edges.right ? dx : edges.left ? -dx : 0);
+  int height = start.bottom - start.top + (edges.bottom ? dy : edges.top ? -dy : 0);
+  if (shape.width > 0 && shape.height > 0) {
+    const int start_client = start.right - start.left - frame.width;
+    const int by_width = width - frame.width;
+    const int by_height = Scale(AtLeast(height - frame.height, 0), shape.width, shape.height);
+    int client = !upright    ? by_width
+                 : !sideways ? by_height
+                 : Distance(by_width, start_client) >= Distance(by_height, start_client)
+                     ? by_width
+                     : by_height;
+    client = ShapedClientWidth(client, frame, shape, minimum, maximum);
+    width = client + frame.width;
+    height = Scale(client, shape.height, shape.width) + frame.height;
+  } else {
+    width = Clamp(width, minimum.width, AtLeast(maximum.width, minimum.width));
+    height = Clamp(height, minimum.height, AtLeast(maximum.height, minimum.height));
+  }
+  const int left = edges.left ? start.right - width : start.left;
+  const int top = edges.top ? start.bottom - height : start.top;
+  return {left, top, left + width, top + height};
+}
+
+Size MinimumWindow(Size work_area, Size frame, Size shape, int dpi) {
+  if (shape.width <= 0 || shape.height <= 0) shape = {kDesignWidth * 3, kDesignHeight * 4};
   const int key = Scale(kMinimumKeyPixels, dpi, 96);
-  return {Scale(key, kDesignWidth, kDesignKeyHeight), Scale(key, kDesignHeight, kDesignKeyHeight)};
+  const int readable = Scale(key * kDesignHeight / kDesignKeyHeight, shape.width, shape.height);
+  const int third = work_area.width / 3 - frame.width;
+  const int client = third > readable ? third : readable;
+  return {client + frame.width, Scale(client, shape.height, shape.width) + frame.height};
 }
 
 int KeyLabelHeight(Size key) {
@@ -76,6 +134,29 @@ int TibetanMarkHeight(Size key, const TibetanInk& ink) {
   if (ink.reference_height <= 0 || stack <= 0) return label;
   const int by_stack = Scale(ink.reference_height, key.height * 9, stack * 10);
   return AtLeast(by_stack < label ? by_stack : label, 6);
+}
+
+int LatinLabelHeight(Size key, const TibetanInk& tibetan, const LatinInk& latin) {
+  const int depth = -latin.descender_bottom;
+  if (latin.reference_height <= 0 || latin.cap_top <= 0 || depth < 0) return KeyNameHeight(key);
+  const int letter = tibetan.letter_top - tibetan.letter_bottom;
+  // How high the key-label face's KA reaches above the line, in pixels.
+  const int letter_top =
+      tibetan.reference_height > 0 && letter > 0 && tibetan.letter_top > 0
+          ? Scale(TibetanLabelHeight(key, tibetan), tibetan.letter_top, tibetan.reference_height)
+          : Scale(key.height, 3, 5);
+  const int by_letter = Scale(latin.reference_height, letter_top, latin.cap_top);
+  // A centred capital leaves (key - cap) / 2 below it for the descenders.
+  const int by_fit =
+      Scale(latin.reference_height, key.height * 9, (latin.cap_top + 2 * depth) * 10);
+  const int by_width = Scale(key.width, 3, 5);
+  int height = by_letter < by_fit ? by_letter : by_fit;
+  if (by_width < height) height = by_width;
+  return AtLeast(height, 6);
+}
+
+int LatinBaseline(int rect_top, int rect_bottom, int cap_top) {
+  return CentredBaseline(rect_top, rect_bottom, cap_top, 0);
 }
 
 int CentredBaseline(int rect_top, int rect_bottom, int ink_top, int ink_bottom) {

@@ -132,59 +132,95 @@ void SetSingleUnit(uint16_t (&label)[kLabelUnits], uint16_t unit) {
 
 }  // namespace
 
-void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
-                    CaptionSink sink, void* sink_context, int32_t tibetan_digits,
-                    const ChartLetters* letters) {
-  const int32_t shift = view != kNormalView ? 1 : 0;
-  uint16_t label[kLabelUnits];
-  if (bypass != 0) {
-    for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
-      const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
-      if (sources.english(shift, scan) == 0) continue;  // no key of its own
-      const ChartKey key = KeyOnChart(letters, true, scan, shift);
-      if (key.passes) {
-        SetSingleUnit(label, key.own_character != 0 ? key.own_character : u' ');
-      } else {
-        SetSingleUnit(label, static_cast<uint8_t>(sources.english(key.shift, key.scan)));
-      }
-      sink(sink_context, button, label);
-    }
-    return;
+namespace {
+
+// The caption of a key in English mode: the character that the key types
+// (the layout's own when no US key types it; a blank when that is unknown).
+void EnglishLabel(const LabelSources& sources, const ChartKey& key,
+                  uint16_t (&label)[kLabelUnits]) {
+  if (key.passes) {
+    SetSingleUnit(label, key.own_character != 0 ? key.own_character : u' ');
+  } else {
+    SetSingleUnit(label, static_cast<uint8_t>(sources.english(key.shift, key.scan)));
   }
-  const varnex::KeyboardTypeRow* type = varnex::StoredKeyboardType(kbd_type);
-  if (type == nullptr) return;
-  const ComposerFunction compose = sources.composers[static_cast<size_t>(type->type)];
-  // As the hook library's translator takes the keys.
-  const bool follows_letters = type->follows_letters;
-  const bool tibetan_digit_labels = tibetan_digits != 0 && type->digits_follow_setting;
+}
+
+void WriteEnglishLabels(const LabelSources& sources, int32_t shift, const ChartLetters* letters,
+                        CaptionSink sink, void* sink_context) {
+  uint16_t label[kLabelUnits];
   for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
     const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
-    const ChartKey key = KeyOnChart(letters, follows_letters, scan, shift);
+    if (sources.english(shift, scan) == 0) continue;  // no key of its own
+    EnglishLabel(sources, KeyOnChart(letters, true, scan, shift), label);
+    sink(sink_context, button, label);
+  }
+}
+
+// The composer's text as a caption, with "." in front of a combining mark so
+// that it is seen.
+void ComposedLabel(const uint16_t* output, uint16_t (&label)[kLabelUnits]) {
+  size_t length = 0;
+  if (IsCombiningMark(output[0])) label[length++] = u'.';
+  for (size_t i = 0; i < varnex::kOutputBufferUnits && output[i] != 0; ++i) {
+    label[length++] = output[i];
+  }
+  label[length] = 0;
+}
+
+// The caption of a key in Tibetan mode; false when the key keeps its
+// caption (it types nothing and has no English character).
+bool TibetanLabel(ComposerFunction compose, const LabelSources& sources, bool digits,
+                  const ChartKey& key, uint32_t scan, int32_t shift,
+                  uint16_t (&label)[kLabelUnits]) {
+  uint16_t output[varnex::kOutputBufferUnits] = {};
+  uint32_t count = 0;
+  label[0] = 0;  // the composer sees a fresh, empty syllable
+  if (!key.passes) compose(key.shift, key.scan, label, output, &count);
+  if (digits) varnex::UseTibetanDigit(output);
+  if (output[0] != 0) {
+    ComposedLabel(output, label);
+    return true;
+  }
+  if (sources.english(shift, scan) == 0) return false;
+  SetSingleUnit(label, key.own_character != 0 ? key.own_character : u' ');
+  return true;
+}
+
+void WriteTibetanLabels(const varnex::KeyboardTypeRow& type, const LabelSources& sources,
+                        int32_t shift, bool tibetan_digits, const ChartLetters* letters,
+                        CaptionSink sink, void* sink_context) {
+  const ComposerFunction compose = sources.composers[static_cast<size_t>(type.type)];
+  const bool digits = tibetan_digits && type.digits_follow_setting;
+  uint16_t label[kLabelUnits];
+  for (int button = kFirstKeyButton; button <= kLastKeyButton; ++button) {
+    const auto scan = static_cast<uint32_t>(button - kKeyButtonBase);
+    // As the hook library's translator takes the keys.
+    const ChartKey key = KeyOnChart(letters, type.follows_letters, scan, shift);
     if (const char16_t* mark =
             key.passes ? nullptr
-                       : InputMarkLabelOf(type->type, sources.english(key.shift, key.scan))) {
+                       : InputMarkLabelOf(type.type, sources.english(key.shift, key.scan))) {
       SetLabel(label, mark);
       sink(sink_context, button, label);
       continue;
     }
-    uint16_t output[varnex::kOutputBufferUnits] = {};
-    uint32_t count = 0;
-    label[0] = 0;  // the composer sees a fresh, empty syllable
-    if (!key.passes) compose(key.shift, key.scan, label, output, &count);
-    if (tibetan_digit_labels) varnex::UseTibetanDigit(output);
-    if (output[0] != 0) {
-      size_t length = 0;
-      if (IsCombiningMark(output[0])) label[length++] = u'.';
-      for (size_t i = 0; i < varnex::kOutputBufferUnits && output[i] != 0; ++i) {
-        label[length++] = output[i];
-      }
-      label[length] = 0;
-    } else if (sources.english(shift, scan) != 0) {
-      SetSingleUnit(label, key.own_character != 0 ? key.own_character : u' ');
-    } else {
-      continue;
+    if (TibetanLabel(compose, sources, digits, key, scan, shift, label)) {
+      sink(sink_context, button, label);
     }
-    sink(sink_context, button, label);
+  }
+}
+
+}  // namespace
+
+void BuildKeyLabels(int32_t bypass, int32_t kbd_type, int32_t view, const LabelSources& sources,
+                    CaptionSink sink, void* sink_context, int32_t tibetan_digits,
+                    const ChartLetters* letters) {
+  const int32_t shift = view != kNormalView ? 1 : 0;
+  if (bypass != 0) {
+    WriteEnglishLabels(sources, shift, letters, sink, sink_context);
+    return;
+  }
+  if (const varnex::KeyboardTypeRow* type = varnex::StoredKeyboardType(kbd_type)) {
+    WriteTibetanLabels(*type, sources, shift, tibetan_digits != 0, letters, sink, sink_context);
   }
 }
 
@@ -200,36 +236,50 @@ void CopyTip(const uint16_t* tip, uint16_t* destination, size_t destination_unit
   destination[length] = 0;
 }
 
+namespace {
+
+// " (JOLA)", or nothing for a keyboard type without a name.
+void AppendLayout(uint16_t (&text)[kTitleUnits], size_t& length, const char16_t* layout) {
+  if (*layout == 0) return;
+  Append(text, length, u" (");
+  Append(text, length, layout);
+  Append(text, length, u")");
+}
+
+// "English — Scroll Lock switches to Tibetan (JOLA)"
+void EnglishTip(uint16_t (&text)[kTitleUnits], size_t& length, const char16_t* layout,
+                const char16_t* key) {
+  Append(text, length, u"English");
+  if (*key == 0) return;
+  Append(text, length, u" \u2014 ");
+  Append(text, length, key);
+  Append(text, length, u" switches to Tibetan");
+  AppendLayout(text, length, layout);
+}
+
+// "Tibetan (EWTS) — Scroll Lock switches"
+void TibetanTip(uint16_t (&text)[kTitleUnits], size_t& length, const char16_t* layout,
+                const char16_t* key) {
+  Append(text, length, u"Tibetan");
+  AppendLayout(text, length, layout);
+  if (*key == 0) return;
+  Append(text, length, u" \u2014 ");
+  Append(text, length, key);
+  Append(text, length, u" switches");
+}
+
+}  // namespace
+
 size_t BuildTip(int32_t bypass, int32_t kbd_type, int32_t activation_key,
                 uint16_t (&tip)[kTipUnits]) {
   // The title's buffer is larger; every tip fits it and is cut to the record.
   uint16_t text[kTitleUnits];
   size_t length = 0;
   text[0] = 0;
-  const char16_t* layout = LayoutName(kbd_type);
-  const char16_t* key = ActivationKeyName(activation_key);
-  const auto append_layout = [&] {
-    if (*layout == 0) return;
-    Append(text, length, u" (");
-    Append(text, length, layout);
-    Append(text, length, u")");
-  };
   if (bypass != 0) {
-    Append(text, length, u"English");
-    if (*key != 0) {
-      Append(text, length, u" \u2014 ");
-      Append(text, length, key);
-      Append(text, length, u" switches to Tibetan");
-      append_layout();
-    }
+    EnglishTip(text, length, LayoutName(kbd_type), ActivationKeyName(activation_key));
   } else {
-    Append(text, length, u"Tibetan");
-    append_layout();
-    if (*key != 0) {
-      Append(text, length, u" \u2014 ");
-      Append(text, length, key);
-      Append(text, length, u" switches");
-    }
+    TibetanTip(text, length, LayoutName(kbd_type), ActivationKeyName(activation_key));
   }
   CopyTip(text, tip, kTipUnits);
   return length < kTipUnits ? length : kTipUnits - 1;

@@ -2,12 +2,20 @@
 
 #include <shellapi.h>
 
+#include <initializer_list>
+
 #include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/chart_drag.h"
+#include "manager/chart_input.h"
 #include "manager/chart_window.h"
+#include "manager/clipboard.h"
+#include "manager/clipboard_hotkeys.h"
+#include "manager/convert_window.h"
 #include "manager/helper_link.h"
+#include "manager/key_light.h"
 #include "manager/keyboard_text.h"
 #include "manager/object_count.h"
 #include "manager/resource.h"
@@ -42,6 +50,14 @@ HICON LargeIcon = nullptr;
 HICON TibetanTrayIcon = nullptr;
 HICON EnglishTrayIcon = nullptr;
 
+// Shift clicked on the chart: the next key clicked is shifted, and the
+// labels show the shifted layer meanwhile.
+bool ShiftIsLatched = false;
+
+int32_t LatchedView() {
+  return ShiftIsLatched ? kShiftView : kNormalView;
+}
+
 static_assert(sizeof(wchar_t) == sizeof(uint16_t));
 const wchar_t* AsWide(const uint16_t* text) {
   return reinterpret_cast<const wchar_t*>(text);
@@ -63,8 +79,7 @@ void UpdateTrayIconForMode(HWND window, DWORD action) {
 }
 
 void ShowKeyboard(HWND window) {
-  ShowWindow(window, IsIconic(window) || !IsWindowVisible(window) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(window);
+  ShowChartInFront(window);
 }
 
 // The close box (and the system menu's Close, Alt+F4) put the chart away
@@ -111,10 +126,11 @@ void Check(HMENU menu, UINT command, bool checked) {
   CheckMenuItem(menu, command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-// show: also shows the window; otherwise a hidden one stays hidden.
+// show: also shows the window; otherwise a hidden one stays hidden. Never
+// activates it.
 void PlaceWindow(HWND window, bool topmost, bool show = true) {
   SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_NOACTIVATE));
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : 0));
   Check(GetMenu(window), IDM_ALWAYS_ON_TOP, topmost);
 }
 
@@ -135,6 +151,7 @@ void SetUp(HWND window, bool start_hidden) {
   LargeIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_VARNEL));
   TibetanTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_TIBETAN));
   EnglishTrayIcon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_TRAY_ENGLISH));
+  ShiftIsLatched = false;
   HMENU menu = GetMenu(window);
   ApplyActivationKey(menu);
   ApplyKbdType(menu);
@@ -143,17 +160,21 @@ void SetUp(HWND window, bool start_hidden) {
   UpdateTrayIconForMode(window, NIM_ADD);
   ListenForTaskbarCreated(window);
   SetUpChart(window);
+  SetUpChartClicks(window);
+  RegisterClipboardHotkeys(window);
   PlaceWindow(window, Settings.always_top != 0, !start_hidden);
   SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LargeIcon));
 }
 
 void ToggleAlwaysOnTop(HWND window) {
   PlaceWindow(window, Settings.always_top == 0);
-  ShowWindow(window, SW_SHOWNORMAL);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
   Settings.always_top = Settings.always_top == 0 ? 1 : 0;
 }
 
 void ShutDown(HWND window) {
+  if (HWND convert = ConvertWindow()) DestroyWindow(convert);
+  UnregisterClipboardHotkeys(window);
   ReleaseMsgHook();
   StopHelper32();
   DestroyWindow(window);
@@ -178,15 +199,15 @@ void OnEndSession(HWND window, bool ending) {
 void ChooseKbdType(HWND window, int32_t kbd_type) {
   Settings.kbd_type = kbd_type;
   ApplyKbdType(GetMenu(window));
-  UpdateTitle(window, kNormalView);
-  UpdateKeyLabels(window, kNormalView);
+  UpdateTitle(window, LatchedView());
+  UpdateKeyLabels(window, LatchedView());
 }
 
 void ToggleTibetanDigits(HWND window) {
   Settings.tibetan_digits = Settings.tibetan_digits == 0 ? 1 : 0;
   ApplyTibetanDigits(GetMenu(window));
-  UpdateTitle(window, kNormalView);
-  UpdateKeyLabels(window, kNormalView);
+  UpdateTitle(window, LatchedView());
+  UpdateKeyLabels(window, LatchedView());
 }
 
 // The old key's light was on for Tibetan input: once it is no longer the
@@ -215,13 +236,11 @@ void OnCommand(HWND window, WORD command) {
   switch (command) {
     case IDC_SHIFT_LEFT:
     case IDC_SHIFT_RIGHT:
-      UpdateKeyLabels(window, kShiftView);
-      UpdateTitle(window, kShiftView);
+      LatchShift(window, !ShiftIsLatched);
       break;
     case IDC_NORMAL_LEFT:
     case IDC_NORMAL_RIGHT:
-      UpdateKeyLabels(window, kNormalView);
-      UpdateTitle(window, kNormalView);
+      LatchShift(window, false);
       break;
     case IDM_TIBETAN_DIGITS:
       ToggleTibetanDigits(window);
@@ -241,6 +260,22 @@ void OnCommand(HWND window, WORD command) {
       break;
     case IDM_ABOUT:
       DialogBoxParamW(Instance, MAKEINTRESOURCEW(IDD_ABOUT), window, AboutProc, 0);
+      // Closed, the box leaves its owner active: the program typed into
+      // before the menu gets the keyboard back.
+      PostMessageW(window, kGiveBackForegroundMessage, 0, 0);
+      break;
+    case IDM_CONVERT:
+      OpenConvertWindow();
+      break;
+    case IDM_CLIPBOARD_TO_TIBETAN:
+      ConvertClipboardOrSaySo(window, Conversion::kEwtsToTibetan);
+      break;
+    case IDM_CLIPBOARD_TO_EWTS:
+      ConvertClipboardOrSaySo(window, Conversion::kTibetanToEwts);
+      break;
+    case IDM_CLIPBOARD_HOTKEYS:
+      ChooseClipboardHotkeys(window);
+      PostMessageW(window, kGiveBackForegroundMessage, 0, 0);
       break;
     default:
       break;
@@ -248,6 +283,19 @@ void OnCommand(HWND window, WORD command) {
 }
 
 }  // namespace
+
+bool ShiftLatched() {
+  return ShiftIsLatched;
+}
+
+void LatchShift(HWND window, bool latched) {
+  ShiftIsLatched = latched;
+  UpdateKeyLabels(window, LatchedView());
+  UpdateTitle(window, LatchedView());
+  for (int shift : {IDC_SHIFT_LEFT, IDC_SHIFT_RIGHT}) {
+    InvalidateRect(GetDlgItem(window, shift), nullptr, FALSE);
+  }
+}
 
 void UpdateTitle(HWND window, int32_t view) {
   uint16_t title[kTitleUnits];
@@ -302,8 +350,8 @@ void ApplyTibetanDigits(HMENU menu) {
 }
 
 void RefreshKeyboardWindow(HWND window) {
-  UpdateTitle(window, kNormalView);
-  UpdateKeyLabels(window, kNormalView);
+  UpdateTitle(window, LatchedView());
+  UpdateKeyLabels(window, LatchedView());
   UpdateTrayIconForMode(window, NIM_MODIFY);
 }
 
@@ -334,7 +382,7 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       return FALSE;
     case WM_INITDIALOG:
       SetUp(window, lparam == kStartInTray);
-      return TRUE;
+      return FALSE;  // no control of the chart takes the focus
     case WM_SIZE:
       if (wparam == SIZE_MINIMIZED) {
         ShowWindow(window, SW_HIDE);
@@ -342,6 +390,10 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
         OnChartSize(window);
       }
       return FALSE;
+    case WM_SIZING:
+      KeepChartShape(window, wparam, reinterpret_cast<RECT*>(lparam));
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
+      return TRUE;
     case WM_GETMINMAXINFO:
       LimitChartTracking(window, reinterpret_cast<MINMAXINFO*>(lparam));
       return TRUE;
@@ -359,8 +411,39 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
       HideToTray(window);
       return TRUE;
     case WM_DESTROY:
+      StopKeyLight();
       ForgetChart();
       return FALSE;
+    case WM_MOUSEACTIVATE:
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, ChartMouseActivate(window));
+      return TRUE;
+    case WM_NCLBUTTONDOWN:
+      if (!DragChart(window, wparam, lparam)) return FALSE;
+      SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
+      return TRUE;
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+      // Not for the notification menu (TrackPopupMenu), which is not the chart's.
+      if (wparam == FALSE) OnChartMenuLoop(window, message == WM_ENTERMENULOOP);
+      return FALSE;
+    case kGiveBackForegroundMessage:
+      GiveBackForeground(window);
+      return TRUE;
+    case WM_WINDOWPOSCHANGED:
+      FollowChartVisibility(window);
+      return FALSE;
+    case kKeyLightMessage:
+      LightKey(window, static_cast<int>(wparam));
+      return TRUE;
+    case WM_TIMER:
+      if (wparam == kKeyLightTimer) {
+        DimKeys(window);
+      } else if (wparam == kClipboardRetryTimer) {
+        RetryClipboardConversion(window);
+      } else {
+        return FALSE;
+      }
+      return TRUE;
     case WM_CLOSE:
       ShutDown(window);
       return TRUE;
@@ -373,6 +456,11 @@ INT_PTR CALLBACK KeyboardWindowProc(HWND window, UINT message, WPARAM wparam, LP
     case WM_COMMAND:
       OnCommand(window, LOWORD(wparam));
       return TRUE;
+    case WM_HOTKEY: {
+      Conversion conversion = Conversion::kEwtsToTibetan;
+      if (ConversionOfHotkey(wparam, &conversion)) ConvertClipboardOrSaySo(window, conversion);
+      return TRUE;
+    }
     case TrayIconMessage:
       HandleTrayMessage(window, lparam, TrayIconForMode(), TrayTip().get());
       return TRUE;

@@ -14,8 +14,14 @@ void UpdateKeyLabels(HWND window, int32_t view);
 void ApplyActivationKey(HMENU menu);
 void ApplyKbdType(HMENU menu);
 void ApplyTibetanDigits(HMENU menu);
-// Title and labels in the Normal view, and the notification icon.
+// Title and labels in the view of the Shift latch, and the notification icon.
 void RefreshKeyboardWindow(HWND window);
+
+// Shift clicked on the chart (or its Shift button's command) latches Shift
+// for the next key clicked; the title and labels show the shifted view
+// meanwhile. A second click, a Normal button or the shifted key releases it.
+bool ShiftLatched();
+void LatchShift(HWND window, bool latched);
 
 // The init parameter of the dialog (CreateDialogParamW) that starts it hidden,
 // with only the notification icon shown.

@@ -10,6 +10,7 @@
 
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/convert_window.h"
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/keyboard_window.h"
@@ -95,7 +96,7 @@ int RunManager(HINSTANCE instance, bool start_in_tray) {
   if (!EnumWindows(FindKeyboardWindow, reinterpret_cast<LPARAM>(&found)) || found) return 0;
 
   // Buttons drawn by the common controls of the manifest.
-  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES | ICC_HOTKEY_CLASS};
   InitCommonControlsEx(&controls);
 
   WNDCLASSW window_class = {};
@@ -118,9 +119,11 @@ int RunManager(HINSTANCE instance, bool start_in_tray) {
                                    KeyboardWindowProc, start_in_tray ? kStartInTray : 0);
   if (window == nullptr) return 0;
 
-  // No dialog navigation: the keyboard window's buttons are a chart only.
+  // No dialog navigation in the keyboard window, whose buttons are keys to
+  // click; the Convert window has it.
   MSG message = {};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (ConvertWindowMessage(&message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

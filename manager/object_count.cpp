@@ -1,5 +1,7 @@
 #include "manager/object_count.h"
 
+#include "manager/key_light.h"
+
 namespace varnel {
 namespace {
 
@@ -29,6 +31,8 @@ LRESULT ReadDiagnostic(WPARAM what) {
       return GetProcessHandleCount(GetCurrentProcess(), &handles) ? static_cast<LRESULT>(handles)
                                                                   : -1;
     }
+    case Diagnostic::kKeyLightWatching:
+      return KeyLightWatching() ? 1 : 0;
     default:
       return -1;
   }

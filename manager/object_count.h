@@ -21,9 +21,10 @@ long LiveGuiObjects();
 
 // The registered message "VarnelDiagnostics", sent to the keyboard window by
 // long-running tests: wParam 0 answers LiveGuiObjects(), 1 the process's
-// kernel handle count (GetProcessHandleCount). It reports and changes nothing.
+// kernel handle count (GetProcessHandleCount), 2 whether the chart's key
+// light watches the keyboard (1) or not (0). It reports and changes nothing.
 inline constexpr const wchar_t* kDiagnosticsMessageName = L"VarnelDiagnostics";
-enum class Diagnostic : WPARAM { kLiveGuiObjects = 0, kHandleCount = 1 };
+enum class Diagnostic : WPARAM { kLiveGuiObjects = 0, kHandleCount = 1, kKeyLightWatching = 2 };
 LRESULT ReadDiagnostic(WPARAM what);
 
 }  // namespace varnel

@@ -42,6 +42,16 @@ bool WriteChartSettings(HKEY key) {
          WriteDword(key, L"HideNoticeShown", Settings.hide_notice_shown);
 }
 
+void ReadHotkeySettings(HKEY key) {
+  ReadDword(key, L"HotkeyEwtsToTibetan", &Settings.hotkey_ewts_to_tibetan);
+  ReadDword(key, L"HotkeyTibetanToEwts", &Settings.hotkey_tibetan_to_ewts);
+}
+
+bool WriteHotkeySettings(HKEY key) {
+  return WriteDword(key, L"HotkeyEwtsToTibetan", Settings.hotkey_ewts_to_tibetan) &&
+         WriteDword(key, L"HotkeyTibetanToEwts", Settings.hotkey_tibetan_to_ewts);
+}
+
 }  // namespace
 
 bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
@@ -65,6 +75,7 @@ bool LoadSettingsFrom(const HKEY* roots, size_t root_count) {
   // Read whether or not the three above were there.
   ReadDword(SettingsKey, L"TibetanDigits", &Settings.tibetan_digits);
   ReadChartSettings(SettingsKey);
+  ReadHotkeySettings(SettingsKey);
   return true;
 }
 
@@ -85,7 +96,7 @@ bool StoreSettings() {
          WriteDword(SettingsKey, L"TibetanDigits", Settings.tibetan_digits) &&
          RegSetValueExW(SettingsKey, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
                         sizeof(kVersion)) == ERROR_SUCCESS &&
-         WriteChartSettings(SettingsKey);
+         WriteChartSettings(SettingsKey) && WriteHotkeySettings(SettingsKey);
 }
 
 void SaveSettings() {

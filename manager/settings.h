@@ -5,9 +5,18 @@
 #pragma once
 
 #include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
 
 #include <cstddef>
 #include <cstdint>
+
+// Control+Shift+F7 and Control+Shift+F8: common programs leave them free,
+// and no AltGr layer uses them.
+inline constexpr int32_t kDefaultHotkeyEwtsToTibetan =
+    ((HOTKEYF_CONTROL | HOTKEYF_SHIFT) << 8) | VK_F7;
+inline constexpr int32_t kDefaultHotkeyTibetanToEwts =
+    ((HOTKEYF_CONTROL | HOTKEYF_SHIFT) << 8) | VK_F8;
 
 // What the manager keeps between runs, as it stands now.
 struct ManagerSettings {
@@ -28,6 +37,12 @@ struct ManagerSettings {
   int32_t chart_height = 0;
   // Nonzero once the user was told that the close box leaves typing running.
   int32_t hide_notice_shown = 0;
+  // The hotkeys that convert the clipboard, as a hotkey control holds them
+  // (HOTKEYF_* modifiers in the second byte, the virtual key in the first);
+  // 0 for none. Each is read and written on its own: a missing one leaves the
+  // default.
+  int32_t hotkey_ewts_to_tibetan = kDefaultHotkeyEwtsToTibetan;
+  int32_t hotkey_tibetan_to_ewts = kDefaultHotkeyTibetanToEwts;
 };
 extern ManagerSettings Settings;
 
@@ -40,8 +55,8 @@ inline constexpr const wchar_t* kSettingsSubKey = L"SOFTWARE\\JOLA\\Orvenda\\";
 // stay in force.
 void LoadSettings();
 
-// Writes the four settings, Version "1.0" and the chart's values to the open
-// key and closes it.
+// Writes the four settings, Version "1.0", the chart's values and the
+// hotkeys to the open key and closes it.
 // Nothing is written when LoadSettings could not open a key.
 void SaveSettings();
 

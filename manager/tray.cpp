@@ -5,6 +5,7 @@
 #include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/chart_input.h"
 #include "manager/helper_link.h"
 #include "manager/keyboard_text.h"
 #include "manager/object_count.h"
@@ -127,8 +128,7 @@ void ShowTrayMenu(HWND window, int x, int y) {
 void HandleTrayMessage(HWND window, LPARAM mouse_message, HICON current_icon, const wchar_t* tip) {
   switch (LOWORD(mouse_message)) {
     case WM_LBUTTONDOWN:
-      ShowWindow(window, SW_RESTORE);
-      SetForegroundWindow(window);
+      ShowChartInFront(window);
       break;
     case WM_RBUTTONDOWN: {
       POINT cursor = {};

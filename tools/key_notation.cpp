@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "engine/keytable.h"
 #include "tools/typist.h"
 
 namespace varnex {
@@ -176,6 +177,22 @@ std::string FormatKey(const KeyStep& step) {
   if (step.kind == KeyStep::Kind::Down) name += " down";
   if (step.kind == KeyStep::Kind::Up) name += " up";
   return "{" + name + "}";
+}
+
+std::string KeyNotation(uint32_t scan_code, bool shift) {
+  if (scan_code == 28) return FormatKey(*KeyStepForCharacter(U'\n'));
+  const char c = KeyToAscii(shift ? 1 : 0, scan_code);
+  if (c != 0) {
+    const std::optional<KeyStep> step = KeyStepForCharacter(static_cast<unsigned char>(c));
+    if (step && step->scan_code == scan_code && step->shift == shift) return FormatKey(*step);
+  }
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.scan_code != scan_code || key.extended) continue;
+    KeyStep step = StepOf(key);
+    step.shift = shift;
+    return FormatKey(step);
+  }
+  return {};
 }
 
 std::string FormatKeys(const std::vector<KeyStep>& steps) {

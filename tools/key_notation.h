@@ -52,6 +52,13 @@ std::string FormatKeys(const std::vector<KeyStep>& steps);
 // Backspace), or none.
 std::optional<KeyStep> KeyStepForCharacter(char32_t c);
 
+// The notation of the key of a US keyboard with that scan code (a row of
+// KeyTable, or 28 for Enter), with or without Shift: the character it types,
+// or its name in braces for a key that types none or types with Shift what
+// it types without ("{Shift+space}"). Empty for a key the notation has no
+// name for.
+std::string KeyNotation(uint32_t scan_code, bool shift);
+
 // The name a trace gives a step: its character, or the name alone ("Enter",
 // "BS", "space").
 std::string KeyName(const KeyStep& step);

@@ -326,9 +326,9 @@ class KeyNotations {
  public:
   KeyNotations() {
     for (uint32_t scan = 0; scan < kKeyTableRows; ++scan) {
-      for (int shift = 0; shift <= 1; ++shift) notations_[scan][shift] = Notation(scan, shift != 0);
+      for (int shift = 0; shift <= 1; ++shift) notations_[scan][shift] = KeyNotation(scan, shift);
     }
-    enter_ = FormatKey(*KeyStepForCharacter(U'\n'));
+    enter_ = KeyNotation(kTextKeyEnterScanCode, false);
   }
 
   std::string_view Of(const TextKey& key) const {
@@ -338,25 +338,6 @@ class KeyNotations {
   }
 
  private:
-  static std::string Notation(uint32_t scan, bool shift) {
-    const char c = KeyToAscii(shift ? 1 : 0, scan);
-    if (c != 0) {
-      const std::optional<KeyStep> step = KeyStepForCharacter(static_cast<unsigned char>(c));
-      if (step && step->scan_code == scan && step->shift == shift) return FormatKey(*step);
-    }
-    // A key that types no character, or types with Shift what it types
-    // without it (Shift+space): by its name.
-    for (const char* name : {"{space}", "{Tab}", "{Esc}", "{BS}"}) {
-      const ParsedKeys parsed = ParseKeys(name);
-      if (parsed.steps.size() == 1 && parsed.steps[0].scan_code == scan) {
-        KeyStep step = parsed.steps[0];
-        step.shift = shift;
-        return FormatKey(step);
-      }
-    }
-    return {};
-  }
-
   std::string notations_[kKeyTableRows][2];
   std::string enter_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,13 +92,65 @@ TEST(FitInto, ALargerWindowIsScaledDownInProportionToTheWorkArea) {
   }
 }
 
-TEST(MinimumClient, KeepsKeysReadableAndFollowsTheDpi) {
-  const Size at_96 = chart::MinimumClient(96);
-  EXPECT_EQ(at_96.height, 5 * chart::kMinimumKeyPixels);
-  EXPECT_EQ(at_96.width, 29 * chart::kMinimumKeyPixels);
-  const Size at_192 = chart::MinimumClient(192);
-  EXPECT_EQ(at_192.width, 2 * at_96.width);
-  EXPECT_EQ(at_192.height, 2 * at_96.height);
+TEST(MinimumWindow, AThirdOfTheWorkAreaInTheChartsShapeOrReadableKeys) {
+  const Size frame = {16, 82};
+  const Size shape = {1015, 269};  // the chart at 96 DPI
+  // 1920 wide at 150 %: a third of the width, the height in the shape.
+  const Size at_144 = chart::MinimumWindow({1920, 1040}, frame, shape, 144);
+  EXPECT_EQ(at_144.width, 640);
+  EXPECT_EQ(at_144.height, (640 - 16) * 269 / 1015 + 82);
+  // A narrow work area at 200 %: the keys stay 24 pixels high.
+  const Size narrow = chart::MinimumWindow({600, 1040}, frame, shape, 192);
+  EXPECT_EQ(narrow.height - frame.height, 5 * 2 * chart::kMinimumKeyPixels);
+  EXPECT_NEAR(narrow.width - frame.width, 120 * 1015 / 269, 1);
+}
+
+TEST(DragRect, TheCaptionMovesAndTheFrameResizesInTheChartsShape) {
+  const Size frame = {10, 80};
+  const Size shape = {1000, 250};  // 4 to 1
+  const Size minimum = {300, 80 + 73};
+  const Size maximum = {1920, 1040};
+  const Rect start = {100, 200, 100 + 1010, 200 + 330};  // client 1000 x 250
+  using Edges = chart::DragEdges;
+  struct Case {
+    const char* name;
+    Edges edges;
+    int dx, dy;
+    Rect wanted;
+  };
+  const Case cases[] = {
+      {"caption", {false, false, false, false}, 40, -30, {140, 170, 1150, 500}},
+      // The right edge sets the width; the height follows, the top stays.
+      {"right", {false, false, true, false}, -200, 0, {100, 200, 910, 480}},
+      // The bottom edge sets the height; the width follows, the left stays.
+      {"bottom", {false, false, false, true}, 0, -50, {100, 200, 910, 480}},
+      // The left edge: the right edge stays.
+      {"left", {true, false, false, false}, 200, 0, {300, 200, 1110, 480}},
+      // The top-left corner: the bottom-right corner stays; the side that
+      // moved further (here the width) decides.
+      {"top left", {true, true, false, false}, 400, 10, {500, 300, 1110, 530}},
+      // Not below the minimum in either side (here the height's: 73 x 4
+      // wide), not above the work area.
+      {"right, too far in", {false, false, true, false}, -2000, 0, {100, 200, 402, 353}},
+      {"bottom, too far out", {false, false, false, true}, 0, 5000, {100, 200, 100 + 3850, 1240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rect got = chart::DragRect(start, c.edges, c.dx, c.dy, frame, shape, minimum, maximum);
+    const int client_width = got.right - got.left - frame.width;
+    const int client_height = got.bottom - got.top - frame.height;
+    EXPECT_NEAR(client_width, 4 * client_height, 4) << "the shape is kept";
+    if (std::string(c.name) == "bottom, too far out") {
+      // Within the work area, in whichever side limits first.
+      EXPECT_LE(got.right - got.left, maximum.width);
+      EXPECT_LE(got.bottom - got.top, maximum.height);
+      continue;
+    }
+    EXPECT_EQ(got.left, c.wanted.left);
+    EXPECT_EQ(got.top, c.wanted.top);
+    EXPECT_EQ(got.right, c.wanted.right);
+    EXPECT_EQ(got.bottom, c.wanted.bottom);
+  }
 }
 
 TEST(LabelFonts, TheKeyLabelsFillMostOfTheKeyAndTheNamesLess) {
@@ -143,6 +196,32 @@ TEST(LabelFonts, TibetanFacesAreSizedByTheirInkNotTheirLineSpacing) {
   EXPECT_EQ(chart::TibetanMarkHeight({80, 40}, none), chart::KeyLabelHeight({80, 40}));
   // A narrow key: the width limits both.
   EXPECT_EQ(chart::TibetanLabelHeight({40, 100}, kMeasuredInk), 30);
+}
+
+// Tibetan Machine Uni's Latin letters at 200 pixels: H 138 above the line,
+// g and p down to 60 below.
+const chart::LatinInk kMeasuredLatin = {200, 138, -60};
+
+TEST(LabelFonts, LatinLabelsAreAsTallAsTheTibetanLettersAndKeepTheirDescenders) {
+  for (int height : {20, 54, 108}) {
+    SCOPED_TRACE(height);
+    const Size key = {3 * height, height};
+    const int tibetan = chart::TibetanLabelHeight(key, kMeasuredInk);
+    const int latin = chart::LatinLabelHeight(key, kMeasuredInk, kMeasuredLatin);
+    const int cap = latin * 138 / 200;
+    const int depth = latin * 60 / 200;
+    // No taller than KA above the line, and a capital centred on the key
+    // leaves room for a descender.
+    EXPECT_LE(cap, tibetan * 148 / 200 + 1);
+    EXPECT_LE(cap + 2 * depth, height);
+    EXPECT_GE(cap * 10, height * 4) << "still most of the key";
+    const int baseline = chart::LatinBaseline(0, height, cap);
+    EXPECT_NEAR(baseline - cap, height - baseline, 1) << "the capital centred";
+    EXPECT_LE(baseline + depth, height);
+  }
+  // Without a measured face: the names' height.
+  EXPECT_EQ(chart::LatinLabelHeight({80, 40}, kMeasuredInk, {0, 0, 0}),
+            chart::KeyNameHeight({80, 40}));
 }
 
 TEST(CentredBaseline, PutsTheMiddleOfTheInkOnTheMiddleOfTheButton) {

@@ -16,6 +16,7 @@
 #include "helper32/protocol.h"
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
+#include "tests/manager/chart_driver.h"
 #include "tests/manager/wine_support.h"
 #include "tests/wine/driver.h"
 #include "tests/wine/helper_driver.h"
@@ -375,6 +376,62 @@ TEST_F(HelperLink, TcrcAndTibetanDigitsReachThe32BitLibrary) {
   Switch64BitSide(false);
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(ManagerExitCodeWithin(kTimeoutMs), 0u);
+}
+
+// The chart's clicks type into 32-bit programs as the keys do: the
+// manager's key presses reach them through the helper's hook, which composes
+// them.
+TEST_F(HelperLink, ClicksOnTheChartTypeInto32BitNotepadAndWordPad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(FindHelper());
+  const ChartRowSetting setting = {
+      [](int32_t kbd_type) {
+        HookState32 state;
+        return ReadHookState32(&state) && state.kbd_type == kbd_type;
+      },
+      [](bool tibetan) {
+        // Pressed in the 32-bit program; the 64-bit library follows.
+        for (int press = 0; press < 3 && (ByPass() == 0) != tibetan; ++press) {
+          PressLockKey(VK_SCROLL);
+          PumpUntil([&] { return (ByPass() == 0) == tibetan; }, kTimeoutMs);
+        }
+        return (ByPass() == 0) == tibetan &&
+               PumpUntilState32([&](const HookState32& s) { return (s.bypass == 0) == tibetan; });
+      }};
+
+  Notepad notepad;
+  AtExit close_notepad([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  ASSERT_TRUE(
+      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
+  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
+  ASSERT_NE(notepad.edit, nullptr);
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ClickEveryRow(window, {"32-bit notepad", notepad.app.window, notepad.edit, ReadEditText},
+                setting);
+  notepad.Discard();
+  EXPECT_TRUE(notepad.Close(kTimeoutMs));
+
+  WordPad wordpad;
+  AtExit close_wordpad([&] {
+    wordpad.Discard();
+    wordpad.Close(kTimeoutMs);
+  });
+  wchar_t command[MAX_PATH];
+  ExpandEnvironmentStringsW(L"\"%ProgramFiles(x86)%\\Windows NT\\Accessories\\wordpad.exe\"",
+                            command, MAX_PATH);
+  ASSERT_TRUE(StartApp(command, nullptr, kTimeoutMs, &wordpad.app));
+  ASSERT_TRUE(PumpUntil([&] {
+    wordpad.edit = FindWindowExW(wordpad.app.window, nullptr, L"RichEdit20W", nullptr);
+    return wordpad.edit != nullptr;
+  }));
+  ASSERT_TRUE(IsWow64Process(wordpad.app.process, &wow64) && wow64);
+  ClickEveryRow(window, {"32-bit WordPad", wordpad.app.window, wordpad.edit, ReadEditText},
+                setting);
 }
 
 }  // namespace

@@ -4,19 +4,42 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/resource.h"
+#include "manager/tray.h"
 #include "tests/hooklib/hooklib_test_support.h"
+#include "tests/manager/chart_driver.h"
 #include "tests/manager/wine_support.h"
 #include "tests/wine/driver.h"
 
 namespace {
 
+using varnex::KeyboardType;
+using varnex::LockKey;
+
 constexpr DWORD kTimeoutMs = 10000;
+
+// The stored numbers of the keyboard types and lock keys, as the registry
+// and the shared record hold them.
+int32_t Stored(KeyboardType type) {
+  return varnex::StoredNumber(type);
+}
+int32_t Stored(LockKey key) {
+  return varnex::kLockKeys[static_cast<size_t>(key)].stored;
+}
+
+// The chart's button of a US key.
+int KeyButton(char character) {
+  bool shifted = false;
+  return ButtonOfKey(character, &shifted);
+}
 const std::wstring kTibetanJolaTitle =
     L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock";
 
@@ -222,7 +245,7 @@ TEST_F(Program, TheTitleFollowsTheActivationKeyPressedInAnotherProgram) {
     EXPECT_TRUE(PumpUntil([&] {
       return WindowText(window) == (was_english ? kTibetanJolaTitle : english_title);
     })) << WindowText(window);
-    EXPECT_EQ(DlgItemText(window, 1125), was_english ? L"\u0F4A" : L"q");
+    EXPECT_EQ(DlgItemText(window, KeyButton('q')), was_english ? L"\u0F4A" : L"q");
   }
   EXPECT_TRUE(other.Close(kTimeoutMs));
 }
@@ -241,25 +264,38 @@ TEST_F(Program, EveryClosePathStoresTheSettingsAndReleasesTheHook) {
     Settings stored;
   };
   const Path paths[] = {
-      {"Exit", WM_COMMAND, 40005, {40021, 40019, 40010}, {1, 1, 1}},
-      {"Close", WM_COMMAND, 40026, {40016, 40018, 40010}, {0, 0, 0}},
-      {"WM_CLOSE", WM_CLOSE, 0, {40020}, {0, 2, 0}},
+      {"Exit",
+       WM_COMMAND,
+       IDM_EXIT,
+       {IDM_LAYOUT_ACIP, IDM_KEY_NUM_LOCK, IDM_ALWAYS_ON_TOP},
+       {Stored(KeyboardType::Acip), Stored(LockKey::NumLock), 1}},
+      {"Close",
+       WM_COMMAND,
+       IDM_TRAY_CLOSE,
+       {IDM_LAYOUT_JOLA, IDM_KEY_SCROLL_LOCK, IDM_ALWAYS_ON_TOP},
+       {Stored(KeyboardType::Jola), Stored(LockKey::ScrollLock), 0}},
+      {"WM_CLOSE",
+       WM_CLOSE,
+       0,
+       {IDM_KEY_CAPS_LOCK},
+       {Stored(KeyboardType::Jola), Stored(LockKey::CapsLock), 0}},
   };
-  const wchar_t* const key_names[] = {L"Scroll Lock", L"Num Lock", L"Caps Lock"};
-  Settings in_force = {0, 0, 0};  // the first start finds no key
+  // The first start finds no key: the defaults.
+  Settings in_force = {Stored(KeyboardType::Jola), Stored(LockKey::ScrollLock), 0};
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
     HWND window = StartManager();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(StoredSetting(L"KbdType"),
-              in_force.kbd_type == 0 && path.command == 40005 ? -1 : in_force.kbd_type)
+    EXPECT_EQ(StoredSetting(L"KbdType"), path.command == IDM_EXIT ? -1 : in_force.kbd_type)
         << "nothing is written before the first close";
     // The manager handed the loaded settings to the hook library and shows them.
     EXPECT_EQ(MappedSharedState()->kbd_type, in_force.kbd_type);
     EXPECT_EQ(MappedSharedState()->activation_key, in_force.activation_key);
     const std::wstring title = WindowText(window);
-    EXPECT_EQ(title.substr(title.size() - wcslen(key_names[in_force.activation_key])),
-              key_names[in_force.activation_key]);
+    const std::u16string key_title =
+        varnex::StoredLockKey(static_cast<int32_t>(in_force.activation_key))->title;
+    EXPECT_EQ(title.substr(title.size() - key_title.size()),
+              std::wstring(key_title.begin(), key_title.end()));
     EXPECT_EQ((GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0,
               in_force.always_top != 0);
     EXPECT_NE(MappedSharedState()->hook, nullptr);
@@ -307,7 +343,7 @@ TEST_F(Program, TibetanTypedIntoNotepadInBothLayouts) {
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == expected; }))
       << "JOLA gave " << testing::PrintToString(notepad.Text());
 
-  PostMessageW(window, WM_COMMAND, 40021, 0);  // Setup > Keyboard Layout > ACIP
+  PostMessageW(window, WM_COMMAND, IDM_LAYOUT_ACIP, 0);
   ASSERT_TRUE(PumpUntil([&] { return WindowText(window).find(L"ACIP") != std::wstring::npos; }));
   notepad.Discard();
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
@@ -332,13 +368,15 @@ TEST_F(Program, ALayoutChangedMidSyllableEndsItWithTheLayoutThatTyped) {
     SCOPED_TRACE(bypass == 0 ? "Tibetan" : "English");
     notepad.Discard();
     PostMessageW(window, WM_COMMAND, IDM_LAYOUT_ACIP, 0);
-    ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return MappedSharedState()->kbd_type == Stored(KeyboardType::Acip); }));
     ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, bypass, kTimeoutMs));
     TypeIntoNotepad(notepad, "k");
     ASSERT_TRUE(PumpUntil([&] { return !notepad.Text().empty(); }));
     PostMessageW(window, WM_COMMAND, IDM_LAYOUT_EWTS, 0);
-    ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 2; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return MappedSharedState()->kbd_type == Stored(KeyboardType::Ewts); }));
     ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ClickInWindow(notepad.edit);
     PumpFor(300);
@@ -366,7 +404,7 @@ TEST_F(Program, ChangingTheActivationKeySwitchesTheOldLightOff) {
   PostMessageW(window, WM_COMMAND, IDM_KEY_SCROLL_LOCK, 0);
   PumpFor(300);
   EXPECT_FALSE(scroll_light());
-  ASSERT_EQ(MappedSharedState()->activation_key, 0);
+  ASSERT_EQ(MappedSharedState()->activation_key, Stored(LockKey::ScrollLock));
 
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
   ASSERT_TRUE(PumpUntil(scroll_light));
@@ -377,7 +415,7 @@ TEST_F(Program, ChangingTheActivationKeySwitchesTheOldLightOff) {
 }
 
 // The text and command of an item of Setup > Keyboard Layout in a menu bar
-// built from menu resource 106.
+// built from the keyboard window's menu resource.
 std::wstring LayoutMenuItem(HMENU bar, int position, UINT* command) {
   HMENU setup = GetSubMenu(bar, 1);
   HMENU layouts = setup != nullptr ? GetSubMenu(setup, 0) : nullptr;
@@ -392,7 +430,7 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   HMODULE resources =
       LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(resources, nullptr);
-  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
+  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(IDR_KEYBOARD_MENU));
   ASSERT_NE(menu, nullptr);
   UINT command = 0;
   EXPECT_EQ(LayoutMenuItem(menu, 0, &command), L"JOLA");
@@ -412,11 +450,11 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
   ASSERT_TRUE(notepad.Start(kTimeoutMs));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
-  PostMessageW(window, WM_COMMAND, 40022, 0);  // what the menu item sends
+  PostMessageW(window, WM_COMMAND, IDM_LAYOUT_EWTS, 0);  // what the menu item sends
   const std::wstring ewts_title =
       L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock";
   ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == ewts_title; })) << WindowText(window);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Ewts));
 
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeIntoNotepad(notepad, "bkra shis bde legs/");
@@ -428,14 +466,14 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
 
   // Closed and started again: the registry kept the choice, and the manager
   // hands it to the hook library and shows it.
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-  EXPECT_EQ(StoredSetting(L"KbdType"), 2);
+  EXPECT_EQ(StoredSetting(L"KbdType"), Stored(KeyboardType::Ewts));
   MappedSharedState()->kbd_type = 0;
   ASSERT_TRUE(TurnScrollLockLightOff());
   window = StartManager();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 2);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Ewts));
   // With the light off it starts in English; the activation key pressed in
   // notepad brings the Tibetan title.
   EXPECT_EQ(ByPass(), 1);
@@ -448,7 +486,7 @@ TEST_F(Program, EwtsChosenFromTheMenuTypesEwtsAndIsKeptInTheRegistry) {
 // icon; the item at the given place among the selectable ones (from 1) is
 // chosen with the arrow keys and Enter. False when no menu showed.
 bool ChooseFromTrayMenu(HWND window, int place) {
-  PostMessageW(window, WM_APP + 100, 10000, WM_RBUTTONDOWN);
+  PostMessageW(window, TrayIconMessage, kTrayIconId, WM_RBUTTONDOWN);
   HWND popup = nullptr;
   if (!PumpUntil([&] {
         popup = FindWindowW(L"#32768", nullptr);
@@ -500,7 +538,8 @@ TEST_F(Program, TrayStartTypesAndTheTrayMenuSwitchesTheMode) {
   }
   EXPECT_FALSE(IsWindowVisible(window)) << "the menu leaves the chart hidden";
   ASSERT_TRUE(ChooseFromTrayMenu(window, 3));  // Tibetan input, JOLA, ACIP
-  EXPECT_TRUE(PumpUntil([&] { return MappedSharedState()->kbd_type == 1; }));
+  EXPECT_TRUE(
+      PumpUntil([&] { return MappedSharedState()->kbd_type == Stored(KeyboardType::Acip); }));
   ASSERT_TRUE(ChooseFromTrayMenu(window, 6));  // ..., EWTS, TCRC, Show keyboard
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
   EXPECT_NE(WindowText(window).find(L"English"), std::wstring::npos);
@@ -518,9 +557,9 @@ TEST_F(Program, TheCloseBoxHidesTheChartAndExitQuits) {
   EXPECT_EQ(WaitForSingleObject(varnel_.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_NE(MappedSharedState()->hook, nullptr);
   EXPECT_TRUE(TrayIconPresent(window));
-  PostMessageW(window, WM_APP + 100, 10000, WM_LBUTTONDOWN);
+  PostMessageW(window, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
   EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(MappedSharedState()->hook, nullptr);
   EXPECT_EQ(StoredSetting(L"HideNoticeShown"), 1) << "the first hide said so, once";
@@ -569,9 +608,55 @@ RECT ScreenRect(HWND window) {
   return rect;
 }
 
+// A drag with the left mouse button from a screen point by (dx, dy), in
+// steps, as a hand makes it.
+void DragMouse(POINT from, int dx, int dy) {
+  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
+  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
+  const auto move_to = [&](int x, int y, DWORD button) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x * 65535 / width;
+    input.mi.dy = y * 65535 / height;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+    SendInput(1, &input, sizeof(INPUT));
+    PumpFor(40);
+  };
+  move_to(from.x, from.y, 0);
+  move_to(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+  constexpr int kSteps = 6;
+  for (int step = 1; step <= kSteps; ++step) {
+    move_to(from.x + dx * step / kSteps, from.y + dy * step / kSteps, 0);
+  }
+  move_to(from.x + dx, from.y + dy, MOUSEEVENTF_LEFTUP);
+}
+
+// A left click at a screen point.
+void ClickAt(POINT point) {
+  DragMouse(point, 0, 0);
+}
+
+LRESULT HitTest(HWND window, POINT point) {
+  DWORD_PTR hit = 0;
+  SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y), SMTO_ABORTIFHUNG, 2000,
+                      &hit);
+  return static_cast<LRESULT>(hit);
+}
+
+// The colour of the screen at a point of a window's client area.
+COLORREF ScreenColour(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
 // At 150 % and 200 % on a 1920 x 1080 screen, with the Tibetan face mapped as
 // on Windows: the chart lies inside the work area (at 200 % scaled down to
-// it), and a smaller chart keeps its proportions and readable labels.
+// it), a smaller chart keeps its proportions and readable labels, the outer
+// keys reach the edges (their borders drawn), a click lands on the key
+// drawn, and a drag of the corner makes it as small as a third of the screen.
 TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
   // This thread sees the manager's windows in physical pixels.
   SetThreadDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
@@ -604,6 +689,13 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
                    sizeof(dpi));
     HWND window = StartManager();
     ASSERT_NE(window, nullptr);
+    // The activation key is pressed in a program in front: the chart never is.
+    Notepad notepad;
+    ASSERT_TRUE(notepad.Start(kTimeoutMs));
+    AtExit close([&] { notepad.Close(kTimeoutMs); });
+    const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
+    PutBesideChart(editor, window);
+    ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
     ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 0, kTimeoutMs));
     PumpFor(500);
     MONITORINFO monitor = {};
@@ -617,31 +709,78 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
     EXPECT_LE(outer.bottom, work.bottom);
     // As large as the resource makes it at this DPI, or as the screen allows.
     EXPECT_GE(outer.right - outer.left, (work.right - work.left) * 6 / 10);
-    // (Where the last column's buttons end is checked in the window tests:
-    // under Wine this process reads child windows of another DPI slightly
-    // scaled.)
+
+    RECT built = {};
+    GetClientRect(window, &built);
+    const double shape = static_cast<double>(built.right) / built.bottom;
 
     // Two thirds of the size: proportions kept, labels still filling keys.
     for (const int share : {3, 2}) {
       SCOPED_TRACE(share);
       SetWindowPos(window, HWND_TOP, outer.left, outer.top, (outer.right - outer.left) * share / 3,
-                   (outer.bottom - outer.top) * share / 3, 0);
+                   (outer.bottom - outer.top) * share / 3, SWP_NOACTIVATE);
       PumpFor(500);
-      const RECT space = ScreenRect(GetDlgItem(window, 1163));
-      const RECT first = ScreenRect(GetDlgItem(window, 1165));
-      const RECT last = ScreenRect(GetDlgItem(window, 1167));
+      const RECT space = ScreenRect(GetDlgItem(window, IDC_SPACE));
+      const RECT first = ScreenRect(GetDlgItem(window, IDC_NORMAL_LEFT));
+      const RECT last = ScreenRect(GetDlgItem(window, IDC_NORMAL_RIGHT));
       const double unit = (last.right - first.left) / 290.0;
       EXPECT_NEAR(space.left - first.left, 47 * unit, 3);
       EXPECT_NEAR(space.right - space.left, 200 * unit, 4);
-      const RECT key = ScreenRect(GetDlgItem(window, 1142));  // g: LETTER GA
+      const RECT key = ScreenRect(GetDlgItem(window, KeyButton('g')));  // LETTER GA
       const int key_height = key.bottom - key.top;
       const int ink = InkRows(key);
       EXPECT_GE(ink * 10, key_height * 4) << ink << " of " << key_height << " rows";
       EXPECT_LT(ink, key_height);
-      const RECT shift = ScreenRect(GetDlgItem(window, 1138));
+      const RECT shift = ScreenRect(GetDlgItem(window, IDC_SHIFT_LEFT));
       EXPECT_GE(InkRows(shift) * 10, key_height * 2) << "\"Shift\" readable";
+      // The keys of the last column and the last row reach the client
+      // area's edges, so that their borders are drawn.
+      RECT client = {};
+      GetClientRect(window, &client);
+      const int backslash = KeyButton('\\');
+      for (const int id : {IDC_BACKSPACE, backslash, IDC_ENTER, IDC_SHIFT_RIGHT, IDC_NORMAL_RIGHT,
+                           IDC_NORMAL_LEFT, IDC_SPACE}) {
+        RECT rect = ScreenRect(GetDlgItem(window, id));
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+        if (id != IDC_NORMAL_LEFT && id != IDC_SPACE) {
+          EXPECT_EQ(rect.right, client.right) << id;
+        }
+        if (id == IDC_NORMAL_LEFT || id == IDC_SPACE || id == IDC_NORMAL_RIGHT) {
+          EXPECT_EQ(rect.bottom, client.bottom) << id;
+        }
+      }
     }
-    PostMessageW(window, WM_COMMAND, 40005, 0);
+
+    // A click lands on the key drawn: a row of English keys from every row
+    // of the chart, clicked, types them.
+    ASSERT_EQ(GetForegroundWindow(), notepad.app.window);
+    ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+    const std::vector<ChartKey> keys = ParseKeys("`1=qp]\\a;'z/ B{BS}N");
+    std::vector<std::u16string> typed;
+    std::u16string text;
+    for (const ChartKey& key : keys) {
+      if (key.character == 0) {
+        text.pop_back();
+      } else {
+        text.push_back(static_cast<char16_t>(key.character));
+      }
+      typed.push_back(text);
+    }
+    EXPECT_EQ(TypeAndCompare(window, editor, keys, typed), "");
+    notepad.Discard();
+
+    // It can be made as small as about a third of the screen's width, and
+    // keeps its shape all the way.
+    const RECT large = ScreenRect(window);
+    DragMouse({large.right - 2, large.bottom - 2}, -(large.right - large.left), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+      return ScreenRect(window).right - ScreenRect(window).left <= 1920 / 3 + 4;
+    })) << ScreenRect(window).right - ScreenRect(window).left;
+    RECT small = {};
+    GetClientRect(window, &small);
+    EXPECT_NEAR(static_cast<double>(small.right) / small.bottom, shape, 0.05);
+    EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+    PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
     EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
     EXPECT_TRUE(TurnScrollLockLightOff());
     DeleteStoredSettings();
@@ -658,16 +797,16 @@ UINT CommandOf(HMENU menu, const wchar_t* text) {
   return 0;
 }
 
-// The caption of the key button of the digit 1 (button 1111).
+// The caption of the key button of the digit 1.
 std::wstring DigitOneCaption(HWND window) {
-  return WindowText(GetDlgItem(window, 1111));
+  return WindowText(GetDlgItem(window, KeyButton('1')));
 }
 
 TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   HMODULE resources =
       LoadLibraryExW(BesideThisProgram(L"Varnel.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(resources, nullptr);
-  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(106));
+  HMENU menu = LoadMenuW(resources, MAKEINTRESOURCEW(IDR_KEYBOARD_MENU));
   ASSERT_NE(menu, nullptr);
   HMENU setup = GetSubMenu(menu, 1);
   const UINT tcrc = CommandOf(GetSubMenu(setup, 0), L"TCRC");
@@ -694,7 +833,7 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   const std::wstring tcrc_title =
       L"Keyboard : Tibetan - TCRC (Normal)    Activation Key : Scroll Lock";
   ASSERT_TRUE(PumpUntil([&] { return WindowText(window) == tcrc_title; })) << WindowText(window);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Tcrc));
   EXPECT_EQ(DigitOneCaption(window), L"\u0F21") << "TCRC's digit on the chart";
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeIntoNotepad(notepad, "bsagarubs 12");  // bsgrubs, a tsheg, TCRC's own digits
@@ -719,16 +858,16 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
 
   // Closed and started again: both kept in the registry, handed to the hook
   // library and shown.
-  PostMessageW(window, WM_COMMAND, 40005, 0);  // Keyboard > Exit
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
-  EXPECT_EQ(StoredSetting(L"KbdType"), 3);
+  EXPECT_EQ(StoredSetting(L"KbdType"), Stored(KeyboardType::Tcrc));
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 1);
   MappedSharedState()->kbd_type = 0;
   MappedSharedState()->tibetan_digits = 0;
   ASSERT_TRUE(TurnScrollLockLightOff());
   window = StartManager();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->kbd_type, Stored(KeyboardType::Tcrc));
   EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
   EXPECT_EQ(ByPass(), 1);
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
@@ -737,9 +876,273 @@ TEST_F(Program, TcrcAndTibetanDigitsChosenFromTheMenusAreKeptAtTheNextStart) {
   // Turned off again from the menu, it is stored off.
   PostMessageW(window, WM_COMMAND, digits, 0);
   ASSERT_TRUE(PumpUntil([&] { return MappedSharedState()->tibetan_digits == 0; }));
-  PostMessageW(window, WM_COMMAND, 40005, 0);
+  PostMessageW(window, WM_COMMAND, IDM_EXIT, 0);
   EXPECT_EQ(ExitCodeWithin(varnel_, 10000), 0u);
   EXPECT_EQ(StoredSetting(L"TibetanDigits"), 0);
+}
+
+// The manager's answer to its diagnostics message, or -1.
+LRESULT Diagnostic(HWND window, WPARAM what) {
+  DWORD_PTR result = static_cast<DWORD_PTR>(-1);
+  SendMessageTimeoutW(window, RegisterWindowMessageW(L"VarnelDiagnostics"), what, 0,
+                      SMTO_ABORTIFHUNG, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+// The row's keyboard type reached the hook library; its mode switched in
+// the editor in front.
+ChartRowSetting Setting64() {
+  return {[](int32_t kbd_type) { return MappedSharedState()->kbd_type == kbd_type; },
+          [](bool tibetan) {
+            return SwitchTibetanInput(VK_SCROLL, ByPass, tibetan ? 0 : 1, kTimeoutMs);
+          }};
+}
+
+TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInNotepad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  ClickEveryRow(window, {"notepad", notepad.app.window, notepad.edit, ReadEditText}, Setting64());
+}
+
+TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInWordPad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  WordPad wordpad;
+  ASSERT_TRUE(wordpad.Start(kTimeoutMs));
+  AtExit close([&] {
+    wordpad.Discard();
+    wordpad.Close(kTimeoutMs);
+  });
+  ClickEveryRow(window, {"WordPad", wordpad.app.window, wordpad.edit, ReadEditText}, Setting64());
+}
+
+// Moved by its caption and resized by its frame, the chart leaves notepad in
+// front with its focus and selection; a click then types over the selection
+// as the key would. A key pressed on the keyboard lights on the chart while
+// it is shown, and only then is the keyboard watched.
+TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
+  PutBesideChart(editor, window);
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+  EXPECT_EQ(Diagnostic(window, 2), 1) << "the shown chart watches the keys";
+  PressKeys(editor, ParseKeys("abcdef"));
+  ASSERT_EQ(notepad.Text(), u"abcdef");
+  SendMessageW(notepad.edit, EM_SETSEL, 2, 4);
+  const auto kept = [&] {
+    EXPECT_EQ(GetForegroundWindow(), notepad.app.window) << "the chart took the foreground";
+    EXPECT_EQ(FocusOfThread(notepad.app.window), notepad.edit);
+    EXPECT_EQ(Selection(notepad.edit), std::make_pair(DWORD{2}, DWORD{4}));
+  };
+
+  RECT start = ScreenRect(window);
+  const POINT caption = {start.left + 80, start.top + GetSystemMetrics(SM_CYFRAME) +
+                                              GetSystemMetrics(SM_CYCAPTION) / 2};
+  ASSERT_EQ(HitTest(window, caption), HTCAPTION);
+  DragMouse(caption, 40, 30);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT now = ScreenRect(window);
+    return now.left == start.left + 40 && now.top == start.top + 30;
+  })) << "moved to "
+      << ScreenRect(window).left << "," << ScreenRect(window).top;
+  kept();
+
+  start = ScreenRect(window);
+  const POINT corner = {start.right - 2, start.bottom - 2};
+  ASSERT_EQ(HitTest(window, corner), HTBOTTOMRIGHT);
+  DragMouse(corner, -80, -20);
+  EXPECT_TRUE(PumpUntil([&] {
+    const RECT now = ScreenRect(window);
+    return now.right - now.left == start.right - start.left - 80 && now.left == start.left &&
+           now.top == start.top;
+  })) << "from "
+      << start.left << "," << start.top << "-" << start.right << "," << start.bottom << " to "
+      << ScreenRect(window).left << "," << ScreenRect(window).top << "-" << ScreenRect(window).right
+      << "," << ScreenRect(window).bottom;
+  kept();
+
+  ClickChartButton(window, KeyButton('z'));
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzef"; }))
+      << testing::PrintToString(notepad.Text());
+  EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+
+  // q pressed on the keyboard lights its key on the chart for a moment.
+  HWND q = GetDlgItem(window, KeyButton('q'));
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  ASSERT_NE(ScreenColour(q, {3, 3}), highlight);
+  PressKey({'Q', false, false}, [] {});
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return ScreenColour(q, {3, 3}) == highlight;
+      },
+      2000))
+      << std::hex << ScreenColour(q, {3, 3}) << " " << highlight;
+  EXPECT_TRUE(PumpUntil([&] { return ScreenColour(q, {3, 3}) != highlight; }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"abzqef"; }));
+
+  // The chart's own menu: in front while it is open, and notepad has the
+  // foreground again once its command (Keyboard > Always On Top, below
+  // Convert...) is done.
+  const RECT outer = ScreenRect(window);
+  POINT client_origin = {0, 0};
+  ClientToScreen(window, &client_origin);
+  ClickAt({outer.left + (client_origin.x - outer.left) + 20,
+           client_origin.y - GetSystemMetrics(SM_CYMENU) / 2});
+  HWND popup = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    popup = FindWindowW(L"#32768", nullptr);
+    return popup != nullptr && IsWindowVisible(popup);
+  }));
+  PumpFor(200);
+  // The menu has the keyboard while it is open: its second item.
+  for (const WORD key : {VK_DOWN, VK_DOWN, VK_RETURN}) {
+    SendKey(key, true);
+    SendKey(key, false);
+    PumpFor(50);
+  }
+  EXPECT_TRUE(PumpUntil([&] {
+    return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  })) << "Always On Top chosen";
+  EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == notepad.app.window; }))
+      << "notepad did not get the foreground back";
+  EXPECT_TRUE(PumpUntil([&] { return FocusOfThread(notepad.app.window) == notepad.edit; }));
+
+  // Hidden, it watches nothing; shown from the icon, again, and notepad
+  // stays in front.
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window); }));
+  EXPECT_EQ(Diagnostic(window, 2), 0);
+  PostMessageW(window, TrayIconMessage, kTrayIconId, WM_LBUTTONDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }));
+  EXPECT_EQ(Diagnostic(window, 2), 1);
+  PumpFor(300);
+  EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+}
+
+// The clipboard's text as this process reads it; nullopt when it holds none.
+std::optional<std::u16string> ClipboardText() {
+  std::optional<std::u16string> text;
+  for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+bool EmptyTheClipboard() {
+  if (!OpenClipboard(nullptr)) return false;
+  const bool emptied = EmptyClipboard() != FALSE;
+  CloseClipboard();
+  return emptied;
+}
+
+// Control with a key, pressed into the program in front.
+void PressControl(WORD key, bool shift = false) {
+  PressKey({key, shift, true}, [] {});
+}
+
+// As a typist does it: text copied in notepad (Control+A, Control+C), the
+// hotkey, and pasted over it (Control+V), for both directions; an empty
+// clipboard stays empty, and Control+V then pastes nothing.
+TEST_F(Program, TheClipboardHotkeysConvertWhatIsCopiedInNotepad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+  ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
+  PressKeys(editor, ParseKeys("bkra shis bde legs/"));
+  ASSERT_EQ(notepad.Text(), u"bkra shis bde legs/");
+  const std::u16string tibetan =
+      u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63"
+      u"\u0F7A\u0F42\u0F66\u0F0D";
+  struct Case {
+    WORD hotkey;
+    std::u16string copied, pasted;
+  };
+  const Case cases[] = {
+      {VK_F7, u"bkra shis bde legs/", tibetan},  // EWTS -> Tibetan
+      {VK_F8, tibetan, u"bkra shis bde legs/"},  // Tibetan -> EWTS
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.copied));
+    PressControl('A');
+    PressControl('C');
+    ASSERT_TRUE(PumpUntil([&] { return ClipboardText() == c.copied; }));
+    // Under Wine the copy goes on to the X display's clipboard a moment
+    // later; a conversion made meanwhile can be overwritten by it.
+    PumpFor(500);
+    PressControl(c.hotkey, true);
+    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == c.pasted; }))
+        << testing::PrintToString(ClipboardText().value_or(u"<no text>"));
+    PressControl('V');
+    EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == c.pasted; }))
+        << testing::PrintToString(notepad.Text());
+    EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
+  }
+
+  ASSERT_TRUE(EmptyTheClipboard());
+  PressControl(VK_F7, true);
+  PumpFor(500);
+  EXPECT_EQ(ClipboardText(), std::nullopt) << "nothing put on an empty clipboard";
+  PressControl('V');
+  DrainQueued(notepad.edit, 4);
+  EXPECT_EQ(notepad.Text(), cases[1].pasted) << "nothing to paste";
+}
+
+// A hotkey that another program holds stays that program's: its key press
+// goes there and the clipboard is left as it is; the other hotkey works.
+TEST_F(Program, AClipboardHotkeyAnotherProgramHoldsStaysItsOwn) {
+  HWND holder = MakeWindow(L"hotkey holder", false);
+  ASSERT_TRUE(RegisterHotKey(holder, 1, MOD_CONTROL | MOD_SHIFT, VK_F8));
+  AtExit release([&] {
+    UnregisterHotKey(holder, 1);
+    DestroyWindow(holder);
+  });
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  Notepad notepad;
+  ASSERT_TRUE(notepad.Start(kTimeoutMs));
+  AtExit close([&] { notepad.Close(kTimeoutMs); });
+  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
+
+  const std::u16string tibetan = u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66";
+  ASSERT_TRUE(PutTextOnClipboard(tibetan));
+  PressControl(VK_F8, true);
+  MSG hotkey = {};
+  // Not pumped: the holder's window would take the message.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return PeekMessageW(&hotkey, holder, WM_HOTKEY, WM_HOTKEY, PM_REMOVE) != FALSE; },
+      kTimeoutMs))
+      << "the holder got its hotkey";
+  PumpFor(300);
+  EXPECT_EQ(ClipboardText(), tibetan);
+  ASSERT_TRUE(PutTextOnClipboard(u"bkra shis"));
+  PressControl(VK_F7, true);
+  EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == tibetan; }));
 }
 
 }  // namespace

@@ -374,4 +374,31 @@ TEST_F(SettingsStore, TheChartValuesAreKeptBesideTheOthersAndReadOnTheirOwn) {
   EXPECT_EQ(Settings.hide_notice_shown, 0);
 }
 
+// The clipboard hotkeys: Control+Shift+F7 and F8 until changed, stored
+// beside the others (0 for a cleared one), each read on its own.
+TEST_F(SettingsStore, TheClipboardHotkeysAreKeptBesideTheOthers) {
+  constexpr int32_t kControlShift = (HOTKEYF_CONTROL | HOTKEYF_SHIFT) << 8;
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Settings.hotkey_ewts_to_tibetan, kControlShift | VK_F7);
+  EXPECT_EQ(Settings.hotkey_tibetan_to_ewts, kControlShift | VK_F8);
+  SaveSettings();
+  ExpectDword(machine_, L"HotkeyEwtsToTibetan", kControlShift | VK_F7);
+  ExpectDword(machine_, L"HotkeyTibetanToEwts", kControlShift | VK_F8);
+
+  ASSERT_TRUE(Load());
+  Settings.hotkey_ewts_to_tibetan = (HOTKEYF_ALT << 8) | 'K';
+  Settings.hotkey_tibetan_to_ewts = 0;  // cleared
+  SaveSettings();
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Settings.hotkey_ewts_to_tibetan, (HOTKEYF_ALT << 8) | 'K');
+  EXPECT_EQ(Settings.hotkey_tibetan_to_ewts, 0);
+  SaveSettings();
+
+  // A key from before the hotkeys: the defaults.
+  RegDeleteKeyValueW(machine_, kSettingsSubKey, L"HotkeyEwtsToTibetan");
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Settings.hotkey_ewts_to_tibetan, kControlShift | VK_F7);
+  EXPECT_EQ(Settings.hotkey_tibetan_to_ewts, 0);
+}
+
 }  // namespace

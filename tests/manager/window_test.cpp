@@ -2,6 +2,7 @@
 // resources and driven by messages, under Wine with the real hook library.
 #include <windows.h>
 // after windows.h, which it needs
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
@@ -10,8 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/keyboard_types.h"
 #include "hooklib/varnex.h"
 #include "manager/app.h"
+#include "manager/clipboard.h"
+#include "manager/convert_window.h"
 #include "manager/keyboard_window.h"
 #include "manager/object_count.h"
 #include "manager/resource.h"
@@ -207,8 +211,12 @@ TEST_F(KeyboardWindow, EnglishModeAndTheShiftAndNormalButtons) {
             L"Keyboard : Tibetan - JOLA (Shift)    Activation Key : Scroll Lock");
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4B");
   EXPECT_EQ(DlgItemText(window_, 1162), L"\u0F66\u0F84");
-  // Any refresh (here a deactivation of the program) brings the Normal view back.
+  // Shift is latched: a refresh (here a deactivation of the program) keeps
+  // the shifted view; a second Shift releases it.
   SendMessageW(window_, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4B");
+  EXPECT_NE(WindowText(window_).find(L"(Shift)"), std::wstring::npos);
+  Command(IDC_SHIFT_LEFT);
   EXPECT_EQ(WindowText(window_), kTibetanTitle);
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
 }
@@ -278,8 +286,13 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_EQ(DlgItemText(window_, 1125), L" ");
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_ACIP));
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
+  // The layout in force still rewrites title and labels, in the view of the
+  // Shift latch.
   Command(IDC_SHIFT_LEFT);
-  Command(IDM_LAYOUT_ACIP);  // the layout in force still rewrites title and labels
+  Command(IDM_LAYOUT_ACIP);
+  EXPECT_EQ(WindowText(window_),
+            L"Keyboard : Tibetan - ACIP (Shift)    Activation Key : Scroll Lock");
+  Command(IDC_NORMAL_RIGHT);
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
   Command(IDM_LAYOUT_EWTS);
@@ -490,6 +503,11 @@ TEST_F(KeyboardWindow, AboutBoxIgnoresCancelAndClosesWithOkOrTheCloseBox) {
     EXPECT_TRUE(stayed_after_cancel);
     EXPECT_NE(text.find(L"Tibetan Unicode Keyboard Input"), std::wstring::npos);
     EXPECT_NE(text.find(L"Version "), std::wstring::npos);
+    for (const varnex::KeyboardTypeRow& type : varnex::kKeyboardTypes) {
+      const std::u16string title = type.title;
+      EXPECT_NE(text.find(std::wstring(title.begin(), title.end())), std::wstring::npos)
+          << "the About box names every keyboard type";
+    }
     EXPECT_EQ(FindWindowW(L"#32770", L"Tibetan Unicode"), nullptr);
   }
 }
@@ -558,6 +576,8 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
       {IDM_LAYOUT_TCRC, L"TCRC"},
       {0, L""},
       {IDM_TRAY_SHOW_KEYBOARD, L"Show keyboard"},
+      {IDM_CLIPBOARD_TO_TIBETAN, L"Clipboard: EWTS \u2192 Tibetan"},
+      {IDM_CLIPBOARD_TO_EWTS, L"Clipboard: Tibetan \u2192 EWTS"},
       {IDM_TRAY_CLOSE, L"Close"},
   };
   ASSERT_EQ(items.size(), expected.size());
@@ -574,7 +594,7 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
   EXPECT_FALSE(items[3].checked);
   EXPECT_FALSE(items[4].checked);
   EXPECT_FALSE(items[5].checked);
-  EXPECT_TRUE(items[8].has_bitmap) << "the cross beside Close";
+  EXPECT_TRUE(items[10].has_bitmap) << "the cross beside Close";
   PumpFor(200);
   EXPECT_TRUE(IsWindow(window_)) << "dismissing the menu does nothing";
 
@@ -729,6 +749,7 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
     EXPECT_LT(FontHeight(window_, IDC_SHIFT_LEFT), FontHeight(window_, 1125));
   };
   check_layout("as built");
+  const RECT built_client = client;
   const int built_font = FontHeight(window_, 1125);
   const long objects_open = varnel::LiveGuiObjects();
 
@@ -754,13 +775,32 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
   EXPECT_EQ(Settings.chart_width, client.right);
   EXPECT_EQ(Settings.chart_height, client.bottom);
 
-  // It can't be made smaller than readable, nor larger than the work area.
+  // It can be made as narrow as a third of the work area, no larger than
+  // the work area.
   MINMAXINFO limits = {};
   SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_GE(limits.ptMinTrackSize.y, 5 * 16);
+  EXPECT_EQ(limits.ptMinTrackSize.x, (work.right - work.left) / 3);
   EXPECT_LE(limits.ptMaxTrackSize.x, work.right - work.left);
+
+  // A resize by the system's loop (from the keyboard) keeps the keyboard's
+  // shape: the right edge pulled in, the height follows.
+  SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  RECT sizing = {};
+  GetWindowRect(window_, &sizing);
+  const RECT before = sizing;
+  sizing.right -= 150;
+  SendMessageW(window_, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&sizing));
+  EXPECT_EQ(sizing.right, before.right - 150);
+  EXPECT_EQ(sizing.left, before.left);
+  EXPECT_EQ(sizing.top, before.top);
+  const int frame_width = (before.right - before.left) - built_client.right;
+  const int frame_height = (before.bottom - before.top) - built_client.bottom;
+  EXPECT_NEAR(static_cast<double>(sizing.right - sizing.left - frame_width) /
+                  (sizing.bottom - sizing.top - frame_height),
+              static_cast<double>(built_client.right) / built_client.bottom, 0.02);
   UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
   PostMessageW(window_, WM_CLOSE, 0, 0);
   ASSERT_TRUE(DrainUntilQuit(3000));
@@ -795,13 +835,20 @@ TEST_F(KeyboardWindow, ADpiChangeTakesTheSuggestedRectangle) {
 TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  Open();
+  RECT built = {};
+  GetClientRect(window_, &built);
+  UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
+  DestroyWindow(window_);
+  // The stored width, in the keyboard's shape (a height of another shape,
+  // stored before the shape was kept, gives way).
   Settings.chart_width = 640;
-  Settings.chart_height = 200;
+  Settings.chart_height = 300;
   Open();
   RECT client = {};
   GetClientRect(window_, &client);
   EXPECT_EQ(client.right, 640);
-  EXPECT_EQ(client.bottom, 200);
+  EXPECT_NEAR(client.bottom, 640 * built.bottom / built.right, 1);
   UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
   DestroyWindow(window_);
 
@@ -894,6 +941,256 @@ TEST_F(KeyboardWindow, ChartLabelsFollowTheKeyboardLayoutsLetters) {
   SetDlgItemTextW(window_, cases[0].button, L"?");
   SendMessageW(window_, WM_INPUTLANGCHANGE, 0, reinterpret_cast<LPARAM>(GetKeyboardLayout(0)));
   EXPECT_EQ(DlgItemText(window_, cases[0].button), cases[0].english);
+}
+
+// ---- Converting text -------------------------------------------------------
+
+// The balloons shown since the calls were last cleared, by their titles and
+// texts.
+std::vector<std::wstring> Balloons() {
+  std::vector<std::wstring> balloons;
+  for (const NotifyCall& call : NotifyCalls) {
+    if ((call.data.uFlags & NIF_INFO) != 0) {
+      balloons.push_back(std::wstring(call.data.szInfoTitle) + L": " + call.data.szInfo);
+    }
+  }
+  return balloons;
+}
+
+std::wstring Utf8ToWide(const std::string& bytes) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                      length);
+  return text;
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+// What varnex-convert.exe gives for a text with the arguments, its line
+// breaks as "\r\n" (its keys write Enter as a newline).
+std::wstring VarnexConvert(const std::wstring& arguments, const std::wstring& text) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring input = std::wstring(folder) + L"varnel-convert-in.txt";
+  const std::wstring output = std::wstring(folder) + L"varnel-convert-out.txt";
+  {
+    const std::string bytes = WideToUtf8(text);
+    HANDLE file = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           0, nullptr);
+  // The tool's path as the build wrote it, through Wine's Z: drive.
+  std::wstring program = L"Z:" VARNEX_CONVERT_EXE;
+  for (wchar_t& c : program) {
+    if (c == L'/') c = L'\\';
+  }
+  std::wstring command = L"\"" + program + L"\" " + arguments + L" \"" + input + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process = {};
+  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  CloseHandle(out);
+  EXPECT_TRUE(started) << GetLastError();
+  if (!started) return L"<not started>";
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  std::string bytes;
+  HANDLE file = CreateFileW(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  std::wstring converted;
+  for (wchar_t c : Utf8ToWide(bytes)) {
+    if (c == L'\n' && (converted.empty() || converted.back() != L'\r')) converted += L'\r';
+    converted += c;
+  }
+  return converted;
+}
+
+// The source text replaced as a paste replaces it (setting a multi-line
+// edit's text tells its parent nothing).
+void TypeSource(HWND convert, const std::wstring& text) {
+  SendDlgItemMessageW(convert, IDC_CONVERT_SOURCE, EM_SETSEL, 0, -1);
+  SendDlgItemMessageW(convert, IDC_CONVERT_SOURCE, EM_REPLACESEL, TRUE,
+                      reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void ChooseDirection(HWND convert, int index) {
+  HWND list = GetDlgItem(convert, IDC_CONVERT_DIRECTION);
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  SendMessageW(convert, WM_COMMAND, MAKEWPARAM(IDC_CONVERT_DIRECTION, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(list));
+}
+
+// The Convert window: for a table of texts, each direction gives what
+// varnex-convert gives, as the text is typed; Copy puts the result on the
+// clipboard; closed, it leaves no object behind.
+TEST_F(KeyboardWindow, TheConvertWindowGivesWhatVarnexConvertGives) {
+  Open();
+  const long objects_before = varnel::LiveGuiObjects();
+  Command(IDM_CONVERT);
+  HWND convert = ConvertWindow();
+  ASSERT_NE(convert, nullptr);
+  EXPECT_EQ(WindowText(convert), L"Convert");
+  HWND list = GetDlgItem(convert, IDC_CONVERT_DIRECTION);
+  ASSERT_EQ(SendMessageW(list, CB_GETCOUNT, 0, 0), 2 + 4) << "two ways and four keyboards";
+
+  const std::wstring tibetan =
+      L"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63"
+      L"\u0F7A\u0F42\u0F66\u0F0D\r\n\u0F62\u0F92\u0FB1\u0F0B\u0F58\u0F5A\u0F7C\u0F0D";
+  struct Case {
+    int direction;
+    std::wstring arguments;
+    std::wstring source;
+  };
+  const Case cases[] = {
+      {0, L"--from ewts --to tibetan", L"bkra shis bde legs/\r\nrgya mtsho/"},
+      {0, L"--from ewts --to tibetan", L"g.yag  sangs rgyas (1959) [Lhasa] \\u0F04 oM"},
+      {1, L"--from tibetan --to ewts", tibetan},
+      {1, L"--from tibetan --to ewts", L"\u0F40\u0F0B Latin \u0F42\u0F61\u0F42"},
+      {2, L"--keys jola", tibetan},
+      {3, L"--keys acip", tibetan},
+      {4, L"--keys ewts", tibetan},
+      {5, L"--keys tcrc", tibetan + L" \u0F21\u0F22"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.direction << " " << testing::PrintToString(c.source));
+    ChooseDirection(convert, c.direction);
+    TypeSource(convert, c.source);
+    const std::wstring wanted = VarnexConvert(c.arguments, c.source);
+    ASSERT_FALSE(wanted.empty());
+    EXPECT_EQ(DlgItemText(convert, IDC_CONVERT_RESULT), wanted);
+  }
+
+  // A text with something no keyboard type converts: the status says where.
+  ChooseDirection(convert, 0);
+  TypeSource(convert, L"ka\r\nkhaq");
+  EXPECT_NE(DlgItemText(convert, IDC_CONVERT_STATUS).find(L"line 2, column 4"), std::wstring::npos)
+      << testing::PrintToString(DlgItemText(convert, IDC_CONVERT_STATUS));
+  TypeSource(convert, L"bkra shis");
+  EXPECT_EQ(DlgItemText(convert, IDC_CONVERT_STATUS), L"");
+
+  SendMessageW(convert, WM_COMMAND, IDC_CONVERT_COPY, 0);
+  std::u16string copied;
+  ASSERT_TRUE(ReadClipboardText(window_, &copied));
+  EXPECT_EQ(copied, u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66");
+
+  // Opened again, the same window comes to the front.
+  Command(IDM_CONVERT);
+  EXPECT_EQ(ConvertWindow(), convert);
+  SendMessageW(convert, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(ConvertWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(convert));
+  EXPECT_EQ(varnel::LiveGuiObjects(), objects_before) << "its face is released";
+}
+
+// The notification menu's items and the hotkeys replace the clipboard's
+// text by its conversion; a clipboard without text is left as it is, and a
+// balloon says so.
+TEST_F(KeyboardWindow, TheClipboardIsConvertedInPlaceAndAnEmptyOneIsLeftAlone) {
+  Open();
+  const std::u16string tibetan = u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66";
+  struct Case {
+    UINT message;
+    WPARAM command;
+    std::u16string before, after;
+  };
+  const Case cases[] = {
+      {WM_COMMAND, IDM_CLIPBOARD_TO_TIBETAN, u"bkra shis", tibetan},
+      {WM_COMMAND, IDM_CLIPBOARD_TO_EWTS, tibetan, u"bkra shis"},
+      {WM_HOTKEY, 1, u"bkra shis\r\nrgya", tibetan + u"\r\n\u0F62\u0F92\u0FB1"},
+      {WM_HOTKEY, 2, tibetan, u"bkra shis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.before));
+    ASSERT_TRUE(WriteClipboardText(window_, c.before));
+    SendMessageW(window_, c.message, c.command, 0);
+    std::u16string now;
+    ASSERT_TRUE(ReadClipboardText(window_, &now));
+    EXPECT_EQ(now, c.after);
+  }
+  EXPECT_TRUE(Balloons().empty());
+
+  for (const UINT command : {IDM_CLIPBOARD_TO_TIBETAN, IDM_CLIPBOARD_TO_EWTS}) {
+    ASSERT_TRUE(OpenClipboard(window_));
+    EmptyClipboard();
+    CloseClipboard();
+    NotifyCalls.clear();
+    Command(static_cast<WORD>(command));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT)) << "nothing put there";
+    ASSERT_EQ(Balloons().size(), 1u);
+    EXPECT_NE(Balloons()[0].find(L"no text"), std::wstring::npos) << Balloons()[0];
+  }
+}
+
+// A hotkey that another program holds is not the manager's: a balloon names
+// it; the other one is registered.
+TEST_F(KeyboardWindow, AClipboardHotkeyHeldElsewhereIsNamedInABalloon) {
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", 0, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(RegisterHotKey(other, 7, MOD_CONTROL | MOD_SHIFT, VK_F8));
+  Open();
+  const std::vector<std::wstring> balloons = Balloons();
+  ASSERT_EQ(balloons.size(), 1u);
+  EXPECT_NE(balloons[0].find(L"Ctrl+Shift+F8"), std::wstring::npos) << balloons[0];
+  EXPECT_EQ(balloons[0].find(L"F7"), std::wstring::npos) << balloons[0];
+  EXPECT_FALSE(RegisterHotKey(other, 8, MOD_CONTROL | MOD_SHIFT, VK_F7)) << "the manager's";
+  UnregisterHotKey(other, 7);
+  DestroyWindow(other);
+}
+
+// Setup > Clipboard Hotkeys: shows the hotkeys; Clear leaves none, a new
+// one is taken with OK and registered at once, the old one given up.
+TEST_F(KeyboardWindow, TheHotkeysDialogChangesAndClearsThem) {
+  Open();
+  constexpr WORD kControlAltK = ((HOTKEYF_CONTROL | HOTKEYF_ALT) << 8) | 'K';
+  std::atomic<bool> found{false};
+  LRESULT shown[2] = {-1, -1};
+  std::thread user([&] {
+    HWND dialog = WaitForWindow(L"#32770", L"Clipboard Hotkeys");
+    if (dialog == nullptr) return;
+    found = true;
+    for (int i = 0; i < 250 && GetDlgItem(dialog, IDOK) == nullptr; ++i) Sleep(20);
+    shown[0] = SendDlgItemMessageW(dialog, IDC_HOTKEY_TO_TIBETAN, HKM_GETHOTKEY, 0, 0);
+    shown[1] = SendDlgItemMessageW(dialog, IDC_HOTKEY_TO_EWTS, HKM_GETHOTKEY, 0, 0);
+    SendDlgItemMessageW(dialog, IDC_HOTKEY_TO_TIBETAN, HKM_SETHOTKEY, kControlAltK, 0);
+    SendMessageW(dialog, WM_COMMAND, IDC_HOTKEY_CLEAR_TO_EWTS, 0);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  Command(IDM_CLIPBOARD_HOTKEYS);  // returns when the dialog has closed
+  user.join();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(shown[0], kDefaultHotkeyEwtsToTibetan);
+  EXPECT_EQ(shown[1], kDefaultHotkeyTibetanToEwts);
+  EXPECT_EQ(Settings.hotkey_ewts_to_tibetan, kControlAltK);
+  EXPECT_EQ(Settings.hotkey_tibetan_to_ewts, 0);
+  // Control+Alt+K is the manager's now; F7 and F8 are free again.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", 0, 0, 0, 10, 10, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  EXPECT_FALSE(RegisterHotKey(other, 1, MOD_CONTROL | MOD_ALT, 'K'));
+  EXPECT_TRUE(RegisterHotKey(other, 2, MOD_CONTROL | MOD_SHIFT, VK_F7));
+  EXPECT_TRUE(RegisterHotKey(other, 3, MOD_CONTROL | MOD_SHIFT, VK_F8));
+  for (int id : {1, 2, 3}) UnregisterHotKey(other, id);
+  DestroyWindow(other);
 }
 
 }  // namespace

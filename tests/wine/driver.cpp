@@ -513,6 +513,37 @@ void PressPassingKeyInModel(varnex::Typist& model, const varnex::KeyEvent& down,
   if (passed.unit != 0) expected->push_back(passed);
 }
 
+void ClickChartButton(HWND chart, int button_id) {
+  HWND button = GetDlgItem(chart, button_id);
+  RECT rect = {};
+  GetClientRect(button, &rect);
+  POINT centre = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  ClientToScreen(button, &centre);
+  // Every event carries the point: under Wine a move alone is sometimes
+  // undone by the X server's report of the pointer, and the button then
+  // goes down where the mouse was before.
+  const int width = std::max(GetSystemMetrics(SM_CXSCREEN) - 1, 1);
+  const int height = std::max(GetSystemMetrics(SM_CYSCREEN) - 1, 1);
+  INPUT click[3] = {};
+  for (INPUT& input : click) {
+    input.type = INPUT_MOUSE;
+    input.mi.dx = centre.x * 65535 / width;
+    input.mi.dy = centre.y * 65535 / height;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  }
+  SendInput(1, &click[0], sizeof(INPUT));
+  WaitUntil(
+      [&] {
+        POINT cursor = {};
+        GetCursorPos(&cursor);
+        return cursor.x == centre.x && cursor.y == centre.y;
+      },
+      1000);
+  click[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  click[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  SendInput(2, &click[1], sizeof(INPUT));
+}
+
 bool PutTextOnClipboard(const std::u16string& text) {
   if (!OpenClipboard(nullptr)) return false;
   EmptyClipboard();

@@ -97,6 +97,10 @@ void ClickInWindow(HWND window);
 // The inputs of a left click at a point of window's client area.
 void AppendClick(HWND window, POINT client_point, std::vector<INPUT>* inputs);
 
+// A left click in the middle of a button of the keyboard manager's chart
+// (its dialog item button_id), in screen pixels as this thread sees them.
+void ClickChartButton(HWND chart, int button_id);
+
 // Puts text on the clipboard as Unicode text; false when the clipboard
 // could not be had.
 bool PutTextOnClipboard(const std::u16string& text);

@@ -15,7 +15,11 @@
 //   - notepad and WordPad are closed and started again in turn, the
 //     notification menu and the About box are opened and closed, and with
 //     32-bit applications (served by the manager's helper) the helper is
-//     killed so that the manager starts it again.
+//     killed so that the manager starts it again;
+//   - every few hundred keys a run of the prose is clicked on the manager's
+//     chart instead of typed (Shift latched on the chart for shifted keys);
+//   - once, in the warm-up, the Convert window is opened, used and closed
+//     100 times, and the manager's objects and handles must be as before.
 // After every run the application's text must equal the editor model
 // (tools/typist.h) for every key typed into that process since it started;
 // any difference stops the soak with the keys since the last match. The
@@ -46,6 +50,7 @@
 #include <vector>
 
 #include "bench/typing_streams.h"
+#include "manager/chart_keys.h"
 #include "manager/resource.h"
 #include "tests/hooklib/shared_section.h"
 #include "tests/wine/driver.h"
@@ -99,6 +104,9 @@ struct Options {
   int paste_every = 700;
   int dialog_every = 900;
   int helper_kill_every = 3000;
+  int click_every = 500;
+  int click_run = 8;
+  int convert_rounds = 100;
   // A window is emptied once its text is this long, so that the application
   // stays the same size however long the soak runs.
   size_t empty_at_units = 200;
@@ -117,6 +125,7 @@ struct Options {
     paste_every = scaled(6, 200, 700);
     dialog_every = scaled(5, 250, 900);
     helper_kill_every = scaled(3, 500, 3000);
+    click_every = scaled(8, 150, 500);
   }
   // Measured from here on: a tenth of the keys, at least 1000 (every kind of
   // event has happened by then).
@@ -365,6 +374,9 @@ class Soak {
   bool PressShortcut(App& app, const SoakKey& key);
   bool Paste(App& app);
   bool OpenAndCloseFind(App& app);
+  bool ClickRun(App& app);
+  bool WaitForTitle(const wchar_t* part);
+  bool OpenAndCloseConvert();
   bool KillHelper();
   void ReportMismatch(const App& app, const std::u16string& actual);
   std::vector<SoakKey> NextProse(size_t count);
@@ -396,6 +408,10 @@ class Soak {
   long pastes_ = 0;
   long dialogs_ = 0;
   long busy_runs_ = 0;
+  long clicks_ = 0;
+  long click_runs_ = 0;
+  bool convert_done_ = false;
+  bool convert_pass_ = false;
   long emptied_ = 0;
   long idle_lock_presses_ = 0;
   long foreground_lost_ = 0;
@@ -425,6 +441,15 @@ bool Soak::StartManager() {
   WaitUntil([&] { return (keyboard_ = FindKeyboard(manager_.dwProcessId)) != nullptr; },
             kTimeoutMs);
   if (keyboard_ == nullptr) return false;
+  // Above the applications, as one keeps a keyboard that one clicks (the
+  // setting may be stored from a soak before). Its set-up places it, with
+  // the stored setting, when it shows it.
+  WaitUntil([&] { return IsWindowVisible(keyboard_) != FALSE; }, kTimeoutMs);
+  if ((GetWindowLongPtrW(keyboard_, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(keyboard_, WM_COMMAND, IDM_ALWAYS_ON_TOP, 0, SMTO_ABORTIFHUNG, kTimeoutMs,
+                        &result);
+  }
   if (options_.helper32) {
     HWND helper = nullptr;
     if (!WaitUntil([&] { return (helper = FindHelperWindow()) != nullptr; }, kTimeoutMs)) {
@@ -996,6 +1021,106 @@ bool Soak::OpenAndCloseFind(App& app) {
   return true;
 }
 
+bool Soak::WaitForTitle(const wchar_t* part) {
+  if (WaitUntil([&] { return TitleOf(keyboard_).find(part) != std::wstring::npos; }, kTimeoutMs)) {
+    return true;
+  }
+  std::printf("soak: the chart's title did not show %ls: %ls\n", part, TitleOf(keyboard_).c_str());
+  return false;
+}
+
+// A run of the prose clicked on the chart, key by key (a shifted key with
+// Shift latched on the chart first): the manager presses each key, so the
+// model takes it as pressed.
+bool Soak::ClickRun(App& app) {
+  if (GetForegroundWindow() != app.process.window &&
+      !BringToForeground(app.process.window, kTimeoutMs)) {
+    std::printf("soak: %s did not come to the foreground for the clicks\n", app.name);
+    return false;
+  }
+  const std::vector<SoakKey> keys = bypass_ == 0
+                                        ? NextProse(static_cast<size_t>(options_.click_run))
+                                        : NextLatin(static_cast<size_t>(options_.click_run));
+  std::u16string before_last;
+  for (const SoakKey& key : keys) {
+    const int button = chart::ButtonOfScanCode(key.stroke.scan_code, false);
+    if (button == 0) {
+      std::printf("soak: no button of the chart for %s\n", Label(key).c_str());
+      return false;
+    }
+    if (key.stroke.shift) {
+      ClickChartButton(keyboard_, IDC_SHIFT_LEFT);
+      if (!WaitForTitle(L"(Shift)")) return false;
+    }
+    ClickChartButton(keyboard_, button);
+    // The latch is released once the key is pressed.
+    if (key.stroke.shift && !WaitForTitle(L"(Normal)")) return false;
+    before_last = model_->host().text;
+    PressInto(*model_, key);
+    app.history.push_back(key);
+    ++typed_;
+    ++clicks_;
+  }
+  app.expected = model_->host().text;
+  app.last_key_shows = app.expected != before_last;
+  ++click_runs_;
+  Note(std::string("clicked on the chart into ") + app.name);
+  return WaitForModel(app);
+}
+
+// The Convert window opened, given a text in each direction and closed,
+// options_.convert_rounds times: the manager's objects and handles are as
+// before.
+bool Soak::OpenAndCloseConvert() {
+  const Footprint before = Measure();
+  const auto convert_window = [&] {
+    HWND window = FindWindowW(L"#32770", L"Convert");
+    DWORD pid = 0;
+    if (window != nullptr) GetWindowThreadProcessId(window, &pid);
+    // Shown once it is made, with its controls.
+    return pid == manager_.dwProcessId && IsWindowVisible(window) ? window : nullptr;
+  };
+  for (int round = 0; round < options_.convert_rounds; ++round) {
+    PostMessageW(keyboard_, WM_COMMAND, IDM_CONVERT, 0);
+    HWND convert = nullptr;
+    if (!WaitUntil([&] { return (convert = convert_window()) != nullptr; }, kTimeoutMs)) {
+      std::printf("soak: the Convert window did not open (round %d)\n", round + 1);
+      return false;
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(GetDlgItem(convert, IDC_CONVERT_SOURCE), WM_SETTEXT, 0,
+                        reinterpret_cast<LPARAM>(round % 2 == 0 ? L"bkra shis bde legs/"
+                                                                : L"\u0F56\u0F40\u0FB2\u0F0B"),
+                        SMTO_ABORTIFHUNG, kTimeoutMs, &result);
+    // Each direction in turn; choosing one converts the text.
+    HWND list = GetDlgItem(convert, IDC_CONVERT_DIRECTION);
+    SendMessageTimeoutW(list, CB_SETCURSEL, static_cast<WPARAM>(round % 6), 0, SMTO_ABORTIFHUNG,
+                        kTimeoutMs, &result);
+    SendMessageTimeoutW(convert, WM_COMMAND, MAKEWPARAM(IDC_CONVERT_DIRECTION, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, kTimeoutMs, &result);
+    if (ReadWindowText(GetDlgItem(convert, IDC_CONVERT_RESULT)).empty()) {
+      std::printf("soak: the Convert window gave nothing (round %d)\n", round + 1);
+      return false;
+    }
+    PostMessageW(convert, WM_COMMAND, IDCANCEL, 0);
+    if (!WaitUntil([&] { return !IsWindow(convert); }, kTimeoutMs)) {
+      std::printf("soak: the Convert window did not close (round %d)\n", round + 1);
+      return false;
+    }
+  }
+  const Footprint after = Measure();
+  convert_done_ = true;
+  convert_pass_ = before.objects >= 0 && after.objects == before.objects &&
+                  before.manager_handles >= 0 && after.manager_handles == before.manager_handles;
+  std::printf(
+      "soak: the Convert window opened and closed %d times: manager objects %ld -> %ld, "
+      "handles %ld -> %ld: %s\n",
+      options_.convert_rounds, before.objects, after.objects, before.manager_handles,
+      after.manager_handles, convert_pass_ ? "pass" : "FAIL");
+  Note("Convert window opened and closed");
+  return true;
+}
+
 bool Soak::KillHelper() {
   HANDLE helper = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, helper_pid_);
   if (helper == nullptr) {
@@ -1070,6 +1195,7 @@ PhaseResult Soak::Run() {
   long next_restart = options_.restart_every, next_menu = options_.menu_every / 2;
   long next_kill = options_.helper_kill_every / 2, next_progress = options_.keys / 10;
   long next_paste = options_.paste_every / 2, next_dialog = options_.dialog_every;
+  long next_click = options_.click_every / 2;
   int restart_turn = 0;
   long runs = 0;
   Footprint warm, end;
@@ -1077,6 +1203,13 @@ PhaseResult Soak::Run() {
   if (ok) ok = ChooseLayout(0) && Focus(apps_[0]) && SwitchMode(0);
 
   while (ok && typed_ < options_.keys) {
+    // Halfway through the warm-up: the heap's growth at the window's first
+    // uses is the warm-up's, and its objects and handles are counted
+    // around its rounds.
+    if (!convert_done_ && typed_ >= warmup / 2) {
+      ok = OpenAndCloseConvert() && Focus(*focused_);
+      if (!ok) break;
+    }
     if (!warmed && typed_ >= warmup) {
       warm = Measure();
       warmed = true;
@@ -1148,10 +1281,16 @@ PhaseResult Soak::Run() {
       next_dialog = typed_ + options_.dialog_every;
       continue;
     }
+    if (typed_ >= next_click) {
+      ok = ClickRun(*focused_);
+      next_click = typed_ + options_.click_every;
+      continue;
+    }
     const bool busy = ++runs % options_.busy_every == 0;
     ok = TypeRun(*focused_, NextProse(static_cast<size_t>(options_.run)), busy);
   }
   if (ok) ok = Checkpoint();
+  if (ok && !convert_done_) ok = OpenAndCloseConvert();
   if (ok && !warmed) {
     warm = Measure();
     warmed = true;
@@ -1194,7 +1333,8 @@ PhaseResult Soak::Run() {
   const bool handles_pass = handles_ok(warm.manager_handles, end.manager_handles) &&
                             handles_ok(warm.target_handles, end.target_handles);
   const bool objects_pass = warm.objects >= 0 && end.objects == warm.objects;
-  result.pass = ok && mismatches_ == 0 && memory_pass && handles_pass && objects_pass;
+  result.pass =
+      ok && mismatches_ == 0 && memory_pass && handles_pass && objects_pass && convert_pass_;
 
   const char* phase = options_.helper32 ? "32-bit" : "64-bit";
   std::printf("soak: %s keys typed %ld (%ld runs, %ld while the application was busy)\n", phase,
@@ -1207,6 +1347,8 @@ PhaseResult Soak::Run() {
       phase, layout_switches_, mode_switches_, idle_lock_presses_, menus_);
   std::printf("soak: %s pastes %ld, Find dialogs opened and closed %ld\n", phase, pastes_,
               dialogs_);
+  std::printf("soak: %s keys clicked on the chart %ld (%ld runs); Convert window: %s\n", phase,
+              clicks_, click_runs_, convert_pass_ ? "pass" : "FAIL");
   std::printf(
       "soak: %s restarts: %ld of notepad and WordPad, %ld of the 32-bit helper; the "
       "foreground taken before a run %ld times\n",
