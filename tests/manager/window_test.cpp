@@ -775,13 +775,15 @@ TEST_F(KeyboardWindow, ResizingKeepsTheProportionsAndSizesTheFacesFromTheKeys) {
   EXPECT_EQ(Settings.chart_width, client.right);
   EXPECT_EQ(Settings.chart_height, client.bottom);
 
-  // It can be made as narrow as a third of the work area, no larger than
-  // the work area.
+  // It can be made about as narrow as a third of the work area (no
+  // narrower: the keys' labels must stay readable, which on a dialog font of
+  // other metrics asks a little more), no larger than the work area.
   MINMAXINFO limits = {};
   SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   RECT work = {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  EXPECT_EQ(limits.ptMinTrackSize.x, (work.right - work.left) / 3);
+  EXPECT_GE(limits.ptMinTrackSize.x, (work.right - work.left) / 3);
+  EXPECT_LE(limits.ptMinTrackSize.x, (work.right - work.left) * 2 / 5);
   EXPECT_LE(limits.ptMaxTrackSize.x, work.right - work.left);
 
   // A resize by the system's loop (from the keyboard) keeps the keyboard's
