@@ -6,20 +6,10 @@
 set -u
 tool=$1
 version=$2
-failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-check() {  # name expected actual
-  if [ "$2" == "$3" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1"
-    echo "  expected: $(printf '%s' "$2" | od -An -c | tr -s ' ')"
-    echo "  actual:   $(printf '%s' "$3" | od -An -c | tr -s ' ')"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../check.sh"
 
 # One case: FROM, INPUT and OUTPUT as printf formats, the exit status and the
 # messages on standard error (printf format, one per line, without the

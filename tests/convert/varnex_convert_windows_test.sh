@@ -6,20 +6,11 @@
 set -u
 run=$1
 tool=$2
-failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-check() {  # name expected actual
-  if [ "$2" == "$3" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1"
-    echo "  expected: $(printf '%s' "$2" | od -An -tx1 | tr -s ' ')"
-    echo "  actual:   $(printf '%s' "$3" | od -An -tx1 | tr -s ' ')"
-    failures=$((failures + 1))
-  fi
-}
+CHECK_OD_FORMAT=-tx1
+. "$(dirname "${BASH_SOURCE[0]}")/../check.sh"
 
 printf 'bkra shis/\r\nbde legs/\r\n' >"$work/in.txt"
 out=$("$run" "$tool" --from ewts --to tibetan "$work/in.txt" | od -An -tx1 | tr -d ' \n'); status=$?

@@ -5,18 +5,8 @@
 set -u
 tool=$1
 version=$2
-failures=0
 
-check() {  # name expected actual
-  if [ "$2" == "$3" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1"
-    echo "  expected: $(printf '%s' "$2" | od -An -c | tr -s ' ')"
-    echo "  actual:   $(printf '%s' "$3" | od -An -c | tr -s ' ')"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../check.sh"
 
 check "jola aspirate" "$(printf '\u0F43')" "$("$tool" gah)"
 check "acip phrase" "བཀྲ་ཤིས་བདེ་ལེགས།" "$("$tool" --layout acip "b-kra shis b-de leg-s,")"
