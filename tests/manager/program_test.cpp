@@ -898,28 +898,28 @@ ChartRowSetting Setting64() {
           }};
 }
 
+// Every row clicked into a fresh copy of the editor App (notepad, WordPad).
+template <typename App>
+void ClickEveryRowInto(HWND window, const char* name) {
+  App app;
+  ASSERT_TRUE(app.Start(kTimeoutMs));
+  AtExit close([&] {
+    app.Discard();
+    app.Close(kTimeoutMs);
+  });
+  ClickEveryRow(window, {name, app.app.window, app.edit, ReadEditText}, Setting64());
+}
+
 TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInNotepad) {
   HWND window = StartManager();
   ASSERT_NE(window, nullptr);
-  Notepad notepad;
-  ASSERT_TRUE(notepad.Start(kTimeoutMs));
-  AtExit close([&] {
-    notepad.Discard();
-    notepad.Close(kTimeoutMs);
-  });
-  ClickEveryRow(window, {"notepad", notepad.app.window, notepad.edit, ReadEditText}, Setting64());
+  ClickEveryRowInto<Notepad>(window, "notepad");
 }
 
 TEST_F(Program, ClicksOnTheChartTypeWhatTheSameKeysTypeInWordPad) {
   HWND window = StartManager();
   ASSERT_NE(window, nullptr);
-  WordPad wordpad;
-  ASSERT_TRUE(wordpad.Start(kTimeoutMs));
-  AtExit close([&] {
-    wordpad.Discard();
-    wordpad.Close(kTimeoutMs);
-  });
-  ClickEveryRow(window, {"WordPad", wordpad.app.window, wordpad.edit, ReadEditText}, Setting64());
+  ClickEveryRowInto<WordPad>(window, "WordPad");
 }
 
 // Moved by its caption and resized by its frame, the chart leaves notepad in
