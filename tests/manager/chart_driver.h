@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,3 +90,15 @@ struct ChartRowSetting {
 // the same text, and it keeps the foreground, the focus and the caret. Ends
 // with Tibetan input off.
 void ClickEveryRow(HWND chart, const Editor& editor, const ChartRowSetting& setting);
+
+// The clipboard's text as this process reads it; nullopt when it holds none.
+std::optional<std::u16string> ClipboardText();
+bool EmptyTheClipboard();
+// Control with a key (and Shift), pressed into the program in front.
+void PressControl(WORD key, bool shift = false);
+
+// As a typist does it, with Tibetan input off: EWTS typed into the editor,
+// copied (Control+A, Control+C), converted with the manager's hotkey
+// (Control+Shift+F7) and pasted over itself (Control+V), then back with
+// Control+Shift+F8; an empty clipboard stays empty and pastes nothing.
+void CopyConvertAndPaste(const Editor& editor);

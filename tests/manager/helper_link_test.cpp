@@ -434,4 +434,24 @@ TEST_F(HelperLink, ClicksOnTheChartTypeInto32BitNotepadAndWordPad) {
                 setting);
 }
 
+// Copy, hotkey, paste in a 32-bit notepad, both ways; an empty clipboard.
+TEST_F(HelperLink, TheClipboardHotkeysConvertWhatIsCopiedIn32BitNotepad) {
+  HWND window = StartManager();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(FindHelper());
+  Notepad notepad;
+  AtExit close_notepad([&] {
+    notepad.Discard();
+    notepad.Close(kTimeoutMs);
+  });
+  ASSERT_TRUE(
+      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
+  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
+  ASSERT_NE(notepad.edit, nullptr);
+  BOOL wow64 = FALSE;
+  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ASSERT_EQ(ByPass(), 1) << "Tibetan input off";
+  CopyConvertAndPaste({"32-bit notepad", notepad.app.window, notepad.edit, ReadEditText});
+}
+
 }  // namespace

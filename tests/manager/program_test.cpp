@@ -1033,35 +1033,7 @@ TEST_F(Program, TheChartNeverTakesTheFocusAndLightsTheKeysPressed) {
   EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
 }
 
-// The clipboard's text as this process reads it; nullopt when it holds none.
-std::optional<std::u16string> ClipboardText() {
-  std::optional<std::u16string> text;
-  for (int attempt = 0; attempt < 20 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* units = static_cast<const char16_t*>(GlobalLock(data))) {
-      text = units;
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
-bool EmptyTheClipboard() {
-  if (!OpenClipboard(nullptr)) return false;
-  const bool emptied = EmptyClipboard() != FALSE;
-  CloseClipboard();
-  return emptied;
-}
-
-// Control with a key, pressed into the program in front.
-void PressControl(WORD key, bool shift = false) {
-  PressKey({key, shift, true}, [] {});
-}
-
-// As a typist does it: text copied in notepad (Control+A, Control+C), the
-// hotkey, and pasted over it (Control+V), for both directions; an empty
-// clipboard stays empty, and Control+V then pastes nothing.
+// Copy, hotkey, paste in notepad, both ways; an empty clipboard.
 TEST_F(Program, TheClipboardHotkeysConvertWhatIsCopiedInNotepad) {
   HWND window = StartManager();
   ASSERT_NE(window, nullptr);
@@ -1071,46 +1043,8 @@ TEST_F(Program, TheClipboardHotkeysConvertWhatIsCopiedInNotepad) {
     notepad.Discard();
     notepad.Close(kTimeoutMs);
   });
-  const Editor editor = {"notepad", notepad.app.window, notepad.edit, ReadEditText};
-  ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   ASSERT_TRUE(SwitchTibetanInput(VK_SCROLL, ByPass, 1, kTimeoutMs));
-  PressKeys(editor, ParseKeys("bkra shis bde legs/"));
-  ASSERT_EQ(notepad.Text(), u"bkra shis bde legs/");
-  const std::u16string tibetan =
-      u"\u0F56\u0F40\u0FB2\u0F0B\u0F64\u0F72\u0F66\u0F0B\u0F56\u0F51\u0F7A\u0F0B\u0F63"
-      u"\u0F7A\u0F42\u0F66\u0F0D";
-  struct Case {
-    WORD hotkey;
-    std::u16string copied, pasted;
-  };
-  const Case cases[] = {
-      {VK_F7, u"bkra shis bde legs/", tibetan},  // EWTS -> Tibetan
-      {VK_F8, tibetan, u"bkra shis bde legs/"},  // Tibetan -> EWTS
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.copied));
-    PressControl('A');
-    PressControl('C');
-    ASSERT_TRUE(PumpUntil([&] { return ClipboardText() == c.copied; }));
-    // Under Wine the copy goes on to the X display's clipboard a moment
-    // later; a conversion made meanwhile can be overwritten by it.
-    PumpFor(500);
-    PressControl(c.hotkey, true);
-    EXPECT_TRUE(PumpUntil([&] { return ClipboardText() == c.pasted; }))
-        << testing::PrintToString(ClipboardText().value_or(u"<no text>"));
-    PressControl('V');
-    EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == c.pasted; }))
-        << testing::PrintToString(notepad.Text());
-    EXPECT_EQ(GetForegroundWindow(), notepad.app.window);
-  }
-
-  ASSERT_TRUE(EmptyTheClipboard());
-  PressControl(VK_F7, true);
-  PumpFor(500);
-  EXPECT_EQ(ClipboardText(), std::nullopt) << "nothing put on an empty clipboard";
-  PressControl('V');
-  DrainQueued(notepad.edit, 4);
-  EXPECT_EQ(notepad.Text(), cases[1].pasted) << "nothing to paste";
+  CopyConvertAndPaste({"notepad", notepad.app.window, notepad.edit, ReadEditText});
 }
 
 // A hotkey that another program holds stays that program's: its key press
