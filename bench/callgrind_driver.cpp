@@ -108,8 +108,10 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
   CountingPlatform& host = work.host;
   switch (work.scenario) {
     case Scenario::NonKeyMessage: {
+      // The translator's own test alone: the platform has nothing to carry
+      // out, and the hook passes such messages before it builds an event.
       const KeyEvent event{KeyEventKind::Other, 0x0F, 0, false, false};
-      Repeat(calls, 1, [&](size_t) { host.Handle(event); });
+      Repeat(calls, 1, [&](size_t) { TranslateKeyEvent(event, host.settings); });
       break;
     }
     case Scenario::EnglishLetter: {

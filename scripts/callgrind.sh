@@ -1,11 +1,14 @@
 #!/bin/bash
 # Prints the instructions per call of the engine's hot paths, counted by
 # valgrind's callgrind: repeatable on a busy machine, unlike times.
-#   scripts/callgrind.sh [--minsize | --both] [SCENARIO...]     (default: all)
+#   scripts/callgrind.sh [--engine] [--minsize | --both] [SCENARIO...]  (default: all)
 #     (no option)  the native preset (RelWithDebInfo, -O2)
 #     --minsize    the native-minsize preset (MinSizeRel, -Os): the optimisation
 #                  that Varnex.dll is built with, which inlines less
 #     --both       both builds side by side, and -Os / -O2
+#     --engine     the translator alone: only TranslateKeyEvent and what it
+#                  calls, less any method of a host or platform class it calls
+#                  back, not what the caller does to carry out its action
 #   VARNEX_BENCH_BUILD  build directory for the single-build forms (default
 #                       build/native, or build/native-minsize with --minsize)
 #   VARNEX_CALLS        calls per measurement (default 20000)
@@ -14,6 +17,14 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/ensure-packages.sh
+toggles=(--toggle-collect=varnex_measured_calls)
+if [ "${1:-}" = "--engine" ]; then
+  # Callgrind toggles collection at each entry and exit: a callback inside
+  # the translator switches it off for its own length.
+  toggles=(--collect-atstart=no "--toggle-collect=varnex::TranslateKeyEvent(*"
+           "--toggle-collect=*Host::*" "--toggle-collect=*Platform::*")
+  shift
+fi
 presets=(native)
 case "${1:-}" in
   --minsize) presets=(native-minsize); shift ;;
@@ -43,9 +54,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-count() {  # driver scenario calls -> instructions inside varnex_measured_calls
-  valgrind --tool=callgrind --callgrind-out-file="$work/out" \
-    --toggle-collect=varnex_measured_calls "$1" "$2" "$3" >"$work/log" 2>&1 || return 1
+count() {  # driver scenario calls -> instructions collected
+  valgrind --tool=callgrind --callgrind-out-file="$work/out" "${toggles[@]}" \
+    "$1" "$2" "$3" >"$work/log" 2>&1 || return 1
   awk '/^totals:/ { print $2; found = 1 } END { exit !found }' "$work/out"
 }
 

@@ -36,13 +36,6 @@ if [ "${1:-}" = "--screenshot" ]; then
 fi
 title="Keyboard : Tibetan - JOLA (Normal)    Activation Key : Scroll Lock"
 
-# The keyboard window's face "Microsoft Himalaya" is a Windows font: Wine's
-# font replacements show Debian's Tibetan Machine Uni in its place.
-map_tibetan_font() {
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Microsoft Himalaya' /t REG_SZ \
-    /d 'Tibetan Machine Uni' /f >/dev/null 2>&1
-}
-
 # True when the display's keymap binds a modifier to the key (a keysym such
 # as Scroll_Lock): X keeps the state, and so the light, only of those.
 has_modifier() {
@@ -92,7 +85,6 @@ if [ "${1:-}" = "--inside-testbed" ]; then
   dpi=${3:-96}
   # The 64-bit loader, for the 64-bit programs that this run drives.
   wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
-  map_tibetan_font
   # The test bed's own display: Scroll Lock keeps its light with a modifier.
   xmodmap -e 'add mod3 = Scroll_Lock'
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
@@ -140,7 +132,7 @@ fi
 if [ "${1:-}" = "--prefix-only" ]; then
   [ -n "${WINEPREFIX:-}" ] || . scripts/wine-env.sh "${VARNEX_WINE_ROOT:-$root/build/wine}"
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
-  map_tibetan_font
+  scripts/map-tibetan-font.sh
   choose_activation_key
   exit 0
 fi
@@ -160,7 +152,7 @@ export VARNEX_WINE_ROOT=${VARNEX_WINE_ROOT:-$root/build/wine}
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && [ "${1:-}" != "--screenshot" ]; then
   . scripts/wine-env.sh "$VARNEX_WINE_ROOT"
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
-  map_tibetan_font
+  scripts/map-tibetan-font.sh
   choose_activation_key
   echo "Varnel.exe runs: the activation key (Scroll Lock unless said otherwise) switches"
   echo "Tibetan input on and off; click the chart's keys to type them; the close box"

@@ -34,15 +34,17 @@ mkdir -p "$bed"
 . "$here/wine-env.sh" "$root"
 
 # Creates the prefix once: windows unmanaged by X (no window manager here;
-# managed windows make every hide and destroy block for seconds).
+# managed windows make every hide and destroy block for seconds), and the
+# chart's face mapped (scripts/map-tibetan-font.sh).
 ensure_prefix() {
-  local stamp="$WINEPREFIX/.varnex-testbed"
+  local stamp="$WINEPREFIX/.varnex-testbed-2"
   [ -f "$stamp" ] && return 0
   (
     flock 9
     if [ ! -f "$stamp" ]; then
       [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+      "$here/map-tibetan-font.sh" || true
       wineserver -w
       touch "$stamp"
     fi

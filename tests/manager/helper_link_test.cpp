@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/keyboard_types.h"
 #include "helper32/protocol.h"
 #include "hooklib/varnex.h"
 #include "tests/hooklib/hooklib_test_support.h"
@@ -218,7 +219,9 @@ TEST_F(HelperLink, SettingsAndTheModeReachTheHelperAndComeBack) {
   EXPECT_EQ(State32(), (HookState32{true, 1, false, 0, 0}));
 
   PostMessageW(window, WM_COMMAND, kMenuAcip, 0);
-  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.kbd_type == 1; }));
+  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) {
+    return s.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Acip);
+  }));
   PostMessageW(window, WM_COMMAND, kMenuNumLock, 0);
   EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.activation_key == 1; }));
   PostMessageW(window, WM_COMMAND, kMenuScrollLock, 0);
@@ -253,7 +256,9 @@ TEST_F(HelperLink, SettingsAndTheModeReachTheHelperAndComeBack) {
       << "ACIP gave " << testing::PrintToString(notepad.Text());
   notepad.Discard();
   PostMessageW(window, WM_COMMAND, kMenuJola, 0);
-  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.kbd_type == 0; }));
+  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) {
+    return s.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Jola);
+  }));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeInto(notepad, "gah");
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F43"; }))
@@ -302,8 +307,9 @@ TEST_F(HelperLink, AKilledHelperIsStartedAgainWithTheSettingsUntilItKeepsEnding)
   ASSERT_TRUE(FindHelper());
   PostMessageW(window, WM_COMMAND, kMenuAcip, 0);
   PostMessageW(window, WM_COMMAND, kMenuNumLock, 0);
-  ASSERT_TRUE(PumpUntilState32(
-      [](const HookState32& s) { return s.kbd_type == 1 && s.activation_key == 1; }));
+  ASSERT_TRUE(PumpUntilState32([](const HookState32& s) {
+    return s.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Acip) && s.activation_key == 1;
+  }));
 
   for (int end = 1; end <= 3; ++end) {
     SCOPED_TRACE(end);
@@ -351,7 +357,9 @@ TEST_F(HelperLink, TcrcAndTibetanDigitsReachThe32BitLibrary) {
   ASSERT_EQ(ByPass(), 0);
 
   PostMessageW(window, WM_COMMAND, kMenuTcrc, 0);
-  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.kbd_type == 3; }));
+  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) {
+    return s.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Tcrc);
+  }));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeInto(notepad, "saka12");  // a stack under the halanta, TCRC's own digits
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F66\u0F90\u0F84\u0F21\u0F22"; }))
@@ -360,7 +368,9 @@ TEST_F(HelperLink, TcrcAndTibetanDigitsReachThe32BitLibrary) {
 
   PostMessageW(window, WM_COMMAND, kMenuTibetanDigits, 0);
   PostMessageW(window, WM_COMMAND, kMenuJola, 0);
-  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) { return s.kbd_type == 0; }));
+  EXPECT_TRUE(PumpUntilState32([](const HookState32& s) {
+    return s.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Jola);
+  }));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   TypeInto(notepad, "k3");
   EXPECT_TRUE(PumpUntil([&] { return notepad.Text() == u"\u0F40\u0F23"; }))

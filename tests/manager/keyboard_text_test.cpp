@@ -14,6 +14,7 @@
 #include "engine/acip.h"
 #include "engine/ewts.h"
 #include "engine/jola.h"
+#include "engine/keyboard_types.h"
 #include "engine/keytable.h"
 #include "engine/tcrc.h"
 
@@ -339,11 +340,17 @@ TEST_F(KeyLabels, TcrcShowsItsOwnTexts) {
 }
 
 TEST_F(KeyLabels, TibetanDigitsSettingShowsJolaAndAcipDigitsAsTheyAreTyped) {
-  for (int32_t kbd_type : {0, 1, 2, 3}) {
+  // JOLA and ACIP type ASCII digits unless the setting is on; EWTS and TCRC
+  // type Tibetan digits either way.
+  const std::pair<KeyboardType, bool> cases[] = {{KeyboardType::Jola, true},
+                                                 {KeyboardType::Acip, true},
+                                                 {KeyboardType::Ewts, false},
+                                                 {KeyboardType::Tcrc, false}};
+  for (const auto& [type, ascii_when_off] : cases) {
+    const int32_t kbd_type = StoredNumber(type);
     SCOPED_TRACE(kbd_type);
     const Captions off = Labels(0, kbd_type, kNormalView, 0);
     const Captions on = Labels(0, kbd_type, kNormalView, 1);
-    const bool ascii_when_off = kbd_type <= 1;
     EXPECT_EQ(off.at(1111), ascii_when_off ? u"1" : u"\u0F21");
     EXPECT_EQ(off.at(1120), ascii_when_off ? u"0" : u"\u0F20");
     for (int button = 1111; button <= 1120; ++button) {

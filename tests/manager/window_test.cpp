@@ -228,18 +228,20 @@ TEST_F(KeyboardWindow, StoredSettingsSetTheChecksAndTheTitle) {
     const wchar_t* title;
   };
   const Case cases[] = {
-      {1, 1, false, true, false, false, true, false,
+      {varnex::StoredNumber(varnex::KeyboardType::Acip), 1, false, true, false, false, true, false,
        L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Num Lock"},
-      {0, 2, true, false, false, false, false, true,
+      {varnex::StoredNumber(varnex::KeyboardType::Jola), 2, true, false, false, false, false, true,
        L"Keyboard : Tibetan - JOLA (Normal)    Activation Key : Caps Lock"},
-      {2, 2, false, false, true, false, false, true,
+      {varnex::StoredNumber(varnex::KeyboardType::Ewts), 2, false, false, true, false, false, true,
        L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Caps Lock"},
       // An unknown layout: JOLA is checked (the library types JOLA), none named.
       {5, 0, true, false, false, true, false, false,
        L"Keyboard : Tibetan -  (Normal)    Activation Key : Scroll Lock"},
       // No key is checked and none named; the mode is the library's choice.
-      {0, 7, true, false, false, false, false, false, nullptr},
-      {0, -1, true, false, false, false, false, false, nullptr},
+      {varnex::StoredNumber(varnex::KeyboardType::Jola), 7, true, false, false, false, false, false,
+       nullptr},
+      {varnex::StoredNumber(varnex::KeyboardType::Jola), -1, true, false, false, false, false,
+       false, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.kbd_type << " key " << c.activation_key);
@@ -262,12 +264,12 @@ TEST_F(KeyboardWindow, StoredSettingsSetTheChecksAndTheTitle) {
     EXPECT_EQ(Checked(window_, IDM_KEY_SCROLL_LOCK), c.scroll);
     EXPECT_EQ(Checked(window_, IDM_KEY_NUM_LOCK), c.num);
     EXPECT_EQ(Checked(window_, IDM_KEY_CAPS_LOCK), c.caps);
-    if (c.kbd_type == 1) {
+    if (c.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Acip)) {
       EXPECT_EQ(DlgItemText(window_, 1125), L" ") << "no ACIP text for q";
-    } else if (c.kbd_type == 2) {
+    } else if (c.kbd_type == varnex::StoredNumber(varnex::KeyboardType::Ewts)) {
       EXPECT_EQ(DlgItemText(window_, 1125), L"q") << "q is no EWTS token: typed as it is";
       EXPECT_EQ(DlgItemText(window_, 1132), L"\u0F68\u0F72") << "i on LETTER A";
-    } else if (c.kbd_type != 0) {
+    } else if (c.kbd_type != varnex::StoredNumber(varnex::KeyboardType::Jola)) {
       EXPECT_EQ(DlgItemText(window_, 1125), L"") << "labels untouched";
     }
     UpdateTrayIcon(window_, NIM_DELETE, nullptr, nullptr);
@@ -280,7 +282,7 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   SetLockLight(VK_SCROLL, true);
   Open();
   Command(IDM_LAYOUT_ACIP);  // title and labels at once
-  EXPECT_EQ(Settings.kbd_type, 1);
+  EXPECT_EQ(Settings.kbd_type, varnex::StoredNumber(varnex::KeyboardType::Acip));
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
   EXPECT_EQ(DlgItemText(window_, 1125), L" ");
@@ -296,8 +298,9 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - ACIP (Normal)    Activation Key : Scroll Lock");
   Command(IDM_LAYOUT_EWTS);
-  EXPECT_EQ(Settings.kbd_type, 2);
-  EXPECT_EQ(MappedSharedState()->kbd_type, 2) << "passed to the hook library at once";
+  EXPECT_EQ(Settings.kbd_type, varnex::StoredNumber(varnex::KeyboardType::Ewts));
+  EXPECT_EQ(MappedSharedState()->kbd_type, varnex::StoredNumber(varnex::KeyboardType::Ewts))
+      << "passed to the hook library at once";
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
   EXPECT_EQ(DlgItemText(window_, 1139), L"\u0F68") << "the a key: LETTER A";
@@ -305,7 +308,7 @@ TEST_F(KeyboardWindow, LayoutAndActivationKeyMenus) {
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_ACIP));
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
   Command(IDM_LAYOUT_JOLA);
-  EXPECT_EQ(Settings.kbd_type, 0);
+  EXPECT_EQ(Settings.kbd_type, varnex::StoredNumber(varnex::KeyboardType::Jola));
   EXPECT_EQ(WindowText(window_), kTibetanTitle);
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_EWTS));
   EXPECT_EQ(DlgItemText(window_, 1125), L"\u0F4A");
@@ -415,7 +418,7 @@ TEST_F(KeyboardWindow, EndOfSessionStoresTheSettingsAndShutsDownAsOnClose) {
   ASSERT_EQ(InstallMsgHook(), 1);
   LoadSettings();
   Open();
-  Settings.kbd_type = 1;
+  Settings.kbd_type = varnex::StoredNumber(varnex::KeyboardType::Acip);
   Settings.activation_key = 2;
   Settings.always_top = 1;
   EXPECT_NE(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0)
@@ -430,7 +433,7 @@ TEST_F(KeyboardWindow, EndOfSessionStoresTheSettingsAndShutsDownAsOnClose) {
   EXPECT_TRUE(IsWindow(window_));
   EXPECT_NE(MappedSharedState()->hook, nullptr);
   EXPECT_TRUE(TrayIconPresent(window_));
-  Settings.kbd_type = 0;
+  Settings.kbd_type = varnex::StoredNumber(varnex::KeyboardType::Jola);
   SendMessageW(window_, WM_QUERYENDSESSION, 0, 0);
   EXPECT_EQ(StoredSetting(L"KbdType"), 0) << "stored again at the next end";
 
@@ -601,7 +604,7 @@ TEST_F(KeyboardWindow, RightClickMenuItemsAndTheirChoices) {
   // A layout chosen here is chosen for the window too.
   RightClickAndChoose(window_, IDM_LAYOUT_EWTS);
   PumpFor(200);
-  EXPECT_EQ(Settings.kbd_type, 2);
+  EXPECT_EQ(Settings.kbd_type, varnex::StoredNumber(varnex::KeyboardType::Ewts));
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_EWTS));
   EXPECT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
@@ -868,7 +871,8 @@ TEST_F(KeyboardWindow, AStoredSizeIsUsedAndFittedToTheWorkArea) {
 
 TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
   SetLockLight(VK_SCROLL, true);
-  Settings.kbd_type = 3;  // as loaded from the registry
+  Settings.kbd_type =
+      varnex::StoredNumber(varnex::KeyboardType::Tcrc);  // as loaded from the registry
   Settings.tibetan_digits = 1;
   Open();
   EXPECT_EQ(WindowText(window_),
@@ -876,7 +880,7 @@ TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_TCRC));
   EXPECT_FALSE(Checked(window_, IDM_LAYOUT_JOLA));
   EXPECT_TRUE(Checked(window_, IDM_TIBETAN_DIGITS));
-  EXPECT_EQ(MappedSharedState()->kbd_type, 3);
+  EXPECT_EQ(MappedSharedState()->kbd_type, varnex::StoredNumber(varnex::KeyboardType::Tcrc));
   EXPECT_EQ(MappedSharedState()->tibetan_digits, 1);
   EXPECT_EQ(DlgItemText(window_, 1162), L"\u0F0D") << "the / key: TCRC's shad";
   EXPECT_EQ(DlgItemText(window_, 1111), L"\u0F21");
@@ -892,7 +896,7 @@ TEST_F(KeyboardWindow, TcrcAndTibetanDigitsMenus) {
   Command(IDM_TIBETAN_DIGITS);
   EXPECT_TRUE(Checked(window_, IDM_TIBETAN_DIGITS));
   Command(IDM_LAYOUT_TCRC);
-  EXPECT_EQ(Settings.kbd_type, 3);
+  EXPECT_EQ(Settings.kbd_type, varnex::StoredNumber(varnex::KeyboardType::Tcrc));
   EXPECT_TRUE(Checked(window_, IDM_LAYOUT_TCRC));
   SetTibetanDigits(0);
 }
@@ -922,7 +926,7 @@ TEST_F(KeyboardWindow, ChartLabelsFollowTheKeyboardLayoutsLetters) {
                                        {kW, L"\u0F5F", L"z"},
                                        {kZ, L"\u0F5D", L"w"}};
   SetLockLight(VK_SCROLL, true);
-  Settings.kbd_type = 2;
+  Settings.kbd_type = varnex::StoredNumber(varnex::KeyboardType::Ewts);
   Open();
   ASSERT_EQ(WindowText(window_),
             L"Keyboard : Tibetan - EWTS (Normal)    Activation Key : Scroll Lock");
