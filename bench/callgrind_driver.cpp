@@ -108,8 +108,8 @@ extern "C" __attribute__((noinline)) void varnex_measured_calls(Work& work, long
   CountingPlatform& host = work.host;
   switch (work.scenario) {
     case Scenario::NonKeyMessage: {
-      // The translator's own test alone: the platform has nothing to carry
-      // out, and the hook passes such messages before it builds an event.
+      // The translator's own test alone: of the messages that are no key or
+      // click the hook gives it only WM_CHAR, and the answer passes it.
       const KeyEvent event{KeyEventKind::Other, 0x0F, 0, false, false};
       Repeat(calls, 1, [&](size_t) { TranslateKeyEvent(event, host.settings); });
       break;
