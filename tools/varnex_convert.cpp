@@ -35,6 +35,7 @@
 #include "engine/keytable.h"
 #include "engine/text_keys.h"
 #include "engine/tibetan_to_ewts.h"
+#include "tools/command_line.h"
 #include "tools/key_notation.h"
 #include "tools/utf8.h"
 #include "varnex_version.h"
@@ -43,9 +44,7 @@ using namespace varnex;
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kConversionProblems = 2;
-constexpr int kIoError = 1;
 // Problems named one by one; after them only their number.
 constexpr uint64_t kMaxProblemMessages = 1000;
 
@@ -75,14 +74,7 @@ void PrintUsage(std::ostream& out) {
 }
 
 int Usage() {
-  PrintUsage(std::cerr);
-  return kUsageError;
-}
-
-int Answer(void (*print)(std::ostream&)) {
-  print(std::cout);
-  std::cout.flush();
-  return std::cout ? 0 : kIoError;
+  return UsageError(PrintUsage);
 }
 
 void PrintVersion(std::ostream& out) {
@@ -569,6 +561,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnex-convert: %llu characters in all could not be converted\n",
                  static_cast<unsigned long long>(output.problems()));
   }
-  if (io_failed || output.write_failed()) return kIoError;
+  if (io_failed || output.write_failed()) return kOutputError;
   return output.problems() > 0 ? kConversionProblems : 0;
 }

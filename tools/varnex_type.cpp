@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/command_line.h"
 #include "tools/typist.h"
 #include "tools/utf8.h"
 #include "varnex_version.h"
@@ -18,8 +19,6 @@
 using namespace varnex;
 
 namespace {
-
-constexpr int kUsageError = 2;
 
 void PrintUsage(std::ostream& out) {
   out << "usage: varnex-type [--layout jola|acip|ewts|tcrc] [--tibetan-digits] [--trace] [TEXT]\n"
@@ -40,17 +39,8 @@ void PrintUsage(std::ostream& out) {
          "  --version                the version of varnex-type\n";
 }
 
-// A wrong command line: the usage on standard error.
 int Usage() {
-  PrintUsage(std::cerr);
-  return kUsageError;
-}
-
-// Asked for on the command line: on standard output, which may be closed.
-int Answer(void (*print)(std::ostream&)) {
-  print(std::cout);
-  std::cout.flush();
-  return std::cout ? 0 : 1;
+  return UsageError(PrintUsage);
 }
 
 void PrintVersion(std::ostream& out) {
