@@ -666,7 +666,8 @@ TEST_F(Program, TheChartFitsTheWorkAreaAt144And192Dpi) {
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", 0, nullptr,
                             0, KEY_ALL_ACCESS, nullptr, &fonts, nullptr),
             ERROR_SUCCESS);
-  // run.sh maps the face in its prefix too: a mapping found here stays.
+  // The test bed and run.sh map the face in their prefixes: a mapping found
+  // here stays.
   const bool mapped_before = RegQueryValueExW(fonts, L"Microsoft Himalaya", nullptr, nullptr,
                                               nullptr, nullptr) == ERROR_SUCCESS;
   const wchar_t kTibetanFace[] = L"Tibetan Machine Uni";
