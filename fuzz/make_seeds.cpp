@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
     Type(corrections, "h\b\b\b");
     Step(corrections, kKeyDownOnly, 1, 0x1B);  // Escape
     Type(corrections, "k\bka\b");
+    // An unassigned virtual key between a key and its undo.
+    Type(corrections, "ka");
+    Step(corrections, kPress | kAltBit, 0, 0x97);
+    Type(corrections, "\b\b");
     Step(corrections, kPressLockKey, 0);
     Step(corrections, kLeftButton, 0);
   }

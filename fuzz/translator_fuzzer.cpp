@@ -108,6 +108,12 @@ bool IsTranslatable(const ModelEditor& editor, const KeyEvent& event) {
          KeyToAscii(event.shift_down ? 1 : 0, event.scan_code) != 0;
 }
 
+// Keys that type nothing and leave the history alone: Shift, Control and
+// Alt, and the unassigned virtual keys 0x97 to 0x9F, which mean nothing.
+bool KeepsTheHistory(uint32_t virtual_key) {
+  return (virtual_key >= 16 && virtual_key <= 18) || (virtual_key >= 0x97 && virtual_key <= 0x9F);
+}
+
 // Follows a key-down through the history as the translator must keep it.
 void FollowKeyDown(UndoModel& undo, const ModelEditor& editor, const KeyEvent& event,
                    const std::u16string& text_before, HookVerdict verdict, bool busy_before) {
@@ -142,7 +148,7 @@ void FollowKeyDown(UndoModel& undo, const ModelEditor& editor, const KeyEvent& e
   }
   // A translatable key left alone because another translation is running.
   if (translatable && verdict == HookVerdict::EndChain && editor.erase_before_calls == 0) return;
-  if (!translatable && event.virtual_key >= 16 && event.virtual_key <= 18) return;
+  if (!translatable && KeepsTheHistory(event.virtual_key)) return;
   undo.Clear();
 }
 
