@@ -22,6 +22,18 @@ inline constexpr uint32_t kMaxOutputUnits = kOutputBufferUnits - 1;
 using Composer = void(int32_t shift, uint32_t scan, uint16_t* context, uint16_t* output,
                       uint32_t* count);
 
+// The UTF-16 units of a code point (at most U+10FFFF, no surrogate): one, or
+// a surrogate pair. Returns how many it wrote.
+inline uint32_t Utf16Units(char32_t c, uint16_t* units) {
+  if (c < 0x10000) {
+    units[0] = static_cast<uint16_t>(c);
+    return 1;
+  }
+  units[0] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
+  units[1] = static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  return 2;
+}
+
 // The number of units before the terminator, reading no further than a
 // context's capacity: a text without a terminator in its first
 // kContextMaxText units counts as kContextMaxText long.

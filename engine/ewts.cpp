@@ -894,13 +894,7 @@ int HexDigitValue(char ch) {
 // character (zero, a surrogate, beyond U+10FFFF).
 uint32_t CodePointUnits(uint32_t value, uint16_t* units) {
   if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return 0;
-  if (value < 0x10000) {
-    units[0] = static_cast<uint16_t>(value);
-    return 1;
-  }
-  units[0] = static_cast<uint16_t>(0xD800 + ((value - 0x10000) >> 10));
-  units[1] = static_cast<uint16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
-  return 2;
+  return Utf16Units(value, units);
 }
 
 // A hex digit after "\u" or "\U": shown in capitals, and the last one

@@ -59,16 +59,6 @@ bool IsLetterOrSign(char32_t c) {
          c == 0x0F3F || c == 0x0FC6;
 }
 
-uint32_t Utf16Units(char32_t c, uint16_t* units) {
-  if (c < 0x10000) {
-    units[0] = static_cast<uint16_t>(c);
-    return 1;
-  }
-  units[0] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
-  units[1] = static_cast<uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-  return 2;
-}
-
 }  // namespace
 
 struct TextKeys::State {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/context.h"
 #include "engine/convert_output.h"
 #include "engine/ewts_to_tibetan.h"
 #include "engine/keytable.h"
@@ -15,13 +16,9 @@ using varnex::ConvertProblem;
 using varnex::TextKey;
 
 void AppendCodePoint(std::u16string& text, char32_t c) {
-  if (c < 0x10000) {
-    text.push_back(static_cast<char16_t>(c));
-    return;
-  }
-  c -= 0x10000;
-  text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-  text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+  uint16_t units[2];
+  const uint32_t count = varnex::Utf16Units(c, units);
+  text.append(units, units + count);
 }
 
 // Hands the source's code points to put, one at a time: a surrogate without

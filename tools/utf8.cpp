@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/context.h"
+
 namespace varnex {
 
 std::optional<size_t> DecodeUtf8(std::string_view bytes, std::u32string* out) {
@@ -90,6 +92,16 @@ std::string EncodeUtf8(std::u16string_view text) {
 std::string EncodeUtf8(std::u32string_view text) {
   std::string result;
   for (char32_t c : text) AppendUtf8(c, &result);
+  return result;
+}
+
+std::u16string EncodeUtf16(std::u32string_view text) {
+  std::u16string result;
+  for (char32_t c : text) {
+    uint16_t units[2];
+    const uint32_t count = Utf16Units(c, units);
+    result.append(units, units + count);
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/utf8.h"
 #include "typing.h"
 
 using namespace varnex;
@@ -53,19 +54,6 @@ std::u16string TypedBack(int32_t kbd_type, bool digits, const std::vector<TextKe
   return typist.text();
 }
 
-std::u16string Utf16(std::u32string_view text) {
-  std::u16string units;
-  for (char32_t c : text) {
-    if (c >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 TEST(TextKeysTest, KeysTypeTheTextBackInEveryKeyboardType) {
   const std::u32string texts[] = {
       U"བཀྲ་ཤིས་བདེ་ལེགས།",
@@ -77,8 +65,8 @@ TEST(TextKeysTest, KeysTypeTheTextBackInEveryKeyboardType) {
     const int32_t kbd_type = row.stored;
     for (const std::u32string& text : texts) {
       const Collected found = KeysOf(kbd_type, false, text);
-      EXPECT_TRUE(found.untypeable.empty()) << kbd_type << " " << Hex(Utf16(text));
-      EXPECT_EQ(Hex(TypedBack(kbd_type, false, found.keys)), Hex(Utf16(text)))
+      EXPECT_TRUE(found.untypeable.empty()) << kbd_type << " " << Hex(EncodeUtf16(text));
+      EXPECT_EQ(Hex(TypedBack(kbd_type, false, found.keys)), Hex(EncodeUtf16(text)))
           << kbd_type << " keys " << found.Characters();
     }
   }
@@ -101,7 +89,7 @@ TEST(TextKeysTest, KeysAreTheUsualOnes) {
   };
   for (const auto& c : cases) {
     const Collected found = KeysOf(c.kbd_type, false, c.text);
-    EXPECT_EQ(found.Characters(), c.keys) << c.kbd_type << " " << Hex(Utf16(c.text));
+    EXPECT_EQ(found.Characters(), c.keys) << c.kbd_type << " " << Hex(EncodeUtf16(c.text));
     EXPECT_TRUE(found.untypeable.empty());
   }
 }
@@ -112,7 +100,7 @@ TEST(TextKeysTest, EwtsTypesWhatNoSyllableHolds) {
   const std::u32string text = U"ཀ་ Latin 1.། ་།།\U0001F600";
   const Collected found = KeysOf(2, false, text);
   EXPECT_TRUE(found.untypeable.empty());
-  EXPECT_EQ(Hex(TypedBack(2, false, found.keys)), Hex(Utf16(text))) << found.Characters();
+  EXPECT_EQ(Hex(TypedBack(2, false, found.keys)), Hex(EncodeUtf16(text))) << found.Characters();
 }
 
 TEST(TextKeysTest, NamesWhatNoKeyTypesAndTypesTheRest) {

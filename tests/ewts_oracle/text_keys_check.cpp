@@ -69,19 +69,6 @@ std::vector<std::u32string> ConvertProse(const std::vector<std::u32string>& ewts
   return lines;
 }
 
-std::u16string Utf16(const std::u32string& text) {
-  std::u16string units;
-  for (char32_t c : text) {
-    if (c >= 0x10000) {
-      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return units;
-}
-
 struct Result {
   size_t lines = 0;
   size_t back = 0;                   // typed back exactly
@@ -106,7 +93,7 @@ Result RoundTrips(const std::vector<std::u32string>& lines, int32_t kbd_type, bo
     }
     ++result.lines;
     for (char32_t c : sink.untypeable) ++result.signs[c];
-    if (typist.text() == Utf16(line)) {
+    if (typist.text() == EncodeUtf16(line)) {
       ++result.back;
     } else if (!sink.untypeable.empty()) {
       ++result.named;
