@@ -10,6 +10,15 @@ namespace varnex {
 
 inline constexpr uint32_t kKeyTableRows = 58;
 
+// Scan codes of keys that the table names no character for (Caps Lock lies
+// beyond it), and of the space bar.
+inline constexpr uint32_t kScanBackspace = 14;
+inline constexpr uint32_t kScanEnter = 28;
+inline constexpr uint32_t kScanLeftShift = 42;
+inline constexpr uint32_t kScanRightShift = 54;
+inline constexpr uint32_t kScanSpace = 57;
+inline constexpr uint32_t kScanCapsLock = 58;
+
 struct KeyTableRow {
   char english;          // unshifted US character, 0 when the row has no key
   char shifted_english;  // shifted US character, 0 when the row has no key

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+#include "engine/keytable.h"
+
 namespace varnex {
 
 // One key press (down and up).
@@ -31,7 +33,7 @@ struct TextKey {
   char character;
 };
 
-inline constexpr uint8_t kTextKeyEnterScanCode = 28;
+inline constexpr uint8_t kTextKeyEnterScanCode = kScanEnter;
 
 // Receives what a TextKeys finds, in the order of the text.
 class TextKeySink {

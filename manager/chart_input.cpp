@@ -1,5 +1,6 @@
 #include "manager/chart_input.h"
 
+#include "engine/keytable.h"
 #include "manager/chart_keys.h"
 #include "manager/keyboard_window.h"
 
@@ -164,10 +165,10 @@ bool TypeChartKey(uint32_t scan_code, bool shift) {
   const auto scan = static_cast<WORD>(scan_code);
   INPUT inputs[4];
   UINT count = 0;
-  if (shift) inputs[count++] = KeyInput(VK_SHIFT, chart::kScanLeftShift, true);
+  if (shift) inputs[count++] = KeyInput(VK_SHIFT, varnex::kScanLeftShift, true);
   inputs[count++] = KeyInput(virtual_key, scan, true);
   inputs[count++] = KeyInput(virtual_key, scan, false);
-  if (shift) inputs[count++] = KeyInput(VK_SHIFT, chart::kScanLeftShift, false);
+  if (shift) inputs[count++] = KeyInput(VK_SHIFT, varnex::kScanLeftShift, false);
   return SendInput(count, inputs, sizeof(INPUT)) == count;
 }
 

@@ -1,9 +1,15 @@
 #include "manager/chart_keys.h"
 
+#include "engine/keytable.h"
 #include "manager/keyboard_text.h"
 #include "manager/resource.h"
 
 namespace chart {
+
+using varnex::kScanCapsLock;
+using varnex::kScanLeftShift;
+using varnex::kScanRightShift;
+using varnex::kScanSpace;
 
 ButtonAction ActionOfButton(int button_id) {
   switch (button_id) {

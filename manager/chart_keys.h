@@ -19,14 +19,6 @@ struct ButtonAction {
   uint32_t scan_code;  // for kKey
 };
 
-inline constexpr uint32_t kScanBackspace = 14;
-inline constexpr uint32_t kScanTab = 15;
-inline constexpr uint32_t kScanEnter = 28;
-inline constexpr uint32_t kScanLeftShift = 42;
-inline constexpr uint32_t kScanRightShift = 54;
-inline constexpr uint32_t kScanSpace = 57;
-inline constexpr uint32_t kScanCapsLock = 58;
-
 ButtonAction ActionOfButton(int button_id);
 
 // The button that shows the key of a scan code, or 0 for none. Extended keys

@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "engine/keyboard_types.h"
+#include "engine/keytable.h"
 #include "engine/translator.h"
 #include "tools/key_notation.h"
 
 namespace varnex {
 
 inline constexpr uint32_t kVkEnter = 13;
-inline constexpr uint32_t kScanEnter = 28;
-inline constexpr uint32_t kScanSpace = 57;
 inline constexpr uint32_t kVkBackspace = 8;
-inline constexpr uint32_t kScanBackspace = 14;
 
 struct KeyStroke {
   uint32_t virtual_key = 0;

@@ -35,7 +35,7 @@ class RecordingHost final : public ModelPlatform {
 };
 
 constexpr uint32_t kVkScrollLock = 145, kVkNumLock = 144, kVkCapsLock = 20;
-constexpr uint32_t kScanScrollLock = 70, kScanNumLock = 69, kScanCapsLock = 58;
+constexpr uint32_t kScanScrollLock = 70, kScanNumLock = 69;
 
 KeyEvent Key(KeyEventKind kind, char c, bool control = false) {
   const KeyStroke stroke = *KeyForCharacter(static_cast<unsigned char>(c));
