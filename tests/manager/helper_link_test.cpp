@@ -47,6 +47,20 @@ bool PumpUntilState32(const std::function<bool(const HookState32&)>& wanted) {
       kTimeoutMs);
 }
 
+// Wine's 32-bit notepad, with its Edit control, checked to run under WOW64.
+testing::AssertionResult Start32BitNotepad(Notepad* notepad) {
+  if (!StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad->app)) {
+    return testing::AssertionFailure() << "the 32-bit notepad did not start";
+  }
+  notepad->edit = FindWindowExW(notepad->app.window, nullptr, L"Edit", nullptr);
+  if (notepad->edit == nullptr) return testing::AssertionFailure() << "notepad has no Edit";
+  BOOL wow64 = FALSE;
+  if (!IsWow64Process(notepad->app.process, &wow64) || !wow64) {
+    return testing::AssertionFailure() << "notepad is no 32-bit process";
+  }
+  return testing::AssertionSuccess();
+}
+
 DWORD ProcessOf(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
@@ -233,12 +247,7 @@ TEST_F(HelperLink, SettingsAndTheModeReachTheHelperAndComeBack) {
   // one and the manager's title follow.
   Notepad notepad;
   AtExit close_notepad([&] { notepad.Close(kTimeoutMs); });
-  ASSERT_TRUE(
-      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
-  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
-  ASSERT_NE(notepad.edit, nullptr);
-  BOOL wow64 = FALSE;
-  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ASSERT_TRUE(Start32BitNotepad(&notepad));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   for (int press = 0; press < 2 && ByPass() != 0; ++press) {
     PressLockKey(VK_SCROLL);
@@ -343,12 +352,7 @@ TEST_F(HelperLink, TcrcAndTibetanDigitsReachThe32BitLibrary) {
   ASSERT_TRUE(FindHelper());
   Notepad notepad;
   AtExit close_notepad([&] { notepad.Close(kTimeoutMs); });
-  ASSERT_TRUE(
-      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
-  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
-  ASSERT_NE(notepad.edit, nullptr);
-  BOOL wow64 = FALSE;
-  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ASSERT_TRUE(Start32BitNotepad(&notepad));
   ASSERT_TRUE(BringToForeground(notepad.app.window, kTimeoutMs));
   for (int press = 0; press < 2 && ByPass() != 0; ++press) {
     PressLockKey(VK_SCROLL);
@@ -415,12 +419,7 @@ TEST_F(HelperLink, ClicksOnTheChartTypeInto32BitNotepadAndWordPad) {
     notepad.Discard();
     notepad.Close(kTimeoutMs);
   });
-  ASSERT_TRUE(
-      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
-  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
-  ASSERT_NE(notepad.edit, nullptr);
-  BOOL wow64 = FALSE;
-  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ASSERT_TRUE(Start32BitNotepad(&notepad));
   ClickEveryRow(window, {"32-bit notepad", notepad.app.window, notepad.edit, ReadEditText},
                 setting);
   notepad.Discard();
@@ -439,6 +438,7 @@ TEST_F(HelperLink, ClicksOnTheChartTypeInto32BitNotepadAndWordPad) {
     wordpad.edit = FindWindowExW(wordpad.app.window, nullptr, L"RichEdit20W", nullptr);
     return wordpad.edit != nullptr;
   }));
+  BOOL wow64 = FALSE;
   ASSERT_TRUE(IsWow64Process(wordpad.app.process, &wow64) && wow64);
   ClickEveryRow(window, {"32-bit WordPad", wordpad.app.window, wordpad.edit, ReadEditText},
                 setting);
@@ -454,12 +454,7 @@ TEST_F(HelperLink, TheClipboardHotkeysConvertWhatIsCopiedIn32BitNotepad) {
     notepad.Discard();
     notepad.Close(kTimeoutMs);
   });
-  ASSERT_TRUE(
-      StartApp(L"C:\\windows\\syswow64\\notepad.exe", L"Notepad", kTimeoutMs, &notepad.app));
-  notepad.edit = FindWindowExW(notepad.app.window, nullptr, L"Edit", nullptr);
-  ASSERT_NE(notepad.edit, nullptr);
-  BOOL wow64 = FALSE;
-  ASSERT_TRUE(IsWow64Process(notepad.app.process, &wow64) && wow64);
+  ASSERT_TRUE(Start32BitNotepad(&notepad));
   ASSERT_EQ(ByPass(), 1) << "Tibetan input off";
   CopyConvertAndPaste({"32-bit notepad", notepad.app.window, notepad.edit, ReadEditText});
 }
