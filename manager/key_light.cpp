@@ -1,6 +1,7 @@
 #include "manager/key_light.h"
 
 #include "manager/chart_keys.h"
+#include "manager/keyboard_text.h"
 #include "manager/resource.h"
 
 namespace {
@@ -8,7 +9,7 @@ namespace {
 constexpr DWORD kLitMs = 250;
 constexpr UINT kDimCheckMs = 50;
 // The chart's buttons from the first key button to the right Normal button.
-constexpr int kFirstButton = 1111;
+constexpr int kFirstButton = kFirstKeyButton;
 constexpr int kLastButton = IDC_NORMAL_RIGHT;
 constexpr int kButtonCount = kLastButton - kFirstButton + 1;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/keyboard_types.h"
+#include "manager/chart_keys.h"
 #include "manager/resource.h"
 #include "tests/manager/wine_support.h"
 #include "tests/wine/driver.h"
@@ -119,10 +120,7 @@ int ButtonOfKey(char character, bool* shifted) {
   const InjectedKey key = KeyOf(character);
   *shifted = key.shift;
   if (key.virtual_key == 0) return 0;
-  const UINT scan = MapVirtualKeyW(key.virtual_key, MAPVK_VK_TO_VSC);
-  if (scan == 57) return IDC_SPACE;
-  const int button = static_cast<int>(scan) + 1109;  // the key buttons' numbering
-  return button >= 1111 && button <= 1162 ? button : 0;
+  return chart::ButtonOfScanCode(MapVirtualKeyW(key.virtual_key, MAPVK_VK_TO_VSC), false);
 }
 
 std::vector<std::u16string> PressKeys(const Editor& editor, const std::vector<ChartKey>& keys) {
