@@ -88,7 +88,9 @@ bool WriteClipboardText(HWND owner, const std::u16string& text) {
 }
 
 ClipboardOutcome ConvertClipboard(HWND owner, Conversion conversion) {
-  if (!OpenClipboardFor(owner)) return ClipboardOutcome::kUnavailable;
+  // One try: RetryClipboardConversion tries again from a timer, so that the
+  // thread, which also serves the key light's hook, never sleeps.
+  if (!OpenClipboard(owner)) return ClipboardOutcome::kUnavailable;
   std::u16string text;
   ClipboardOutcome outcome = ClipboardOutcome::kNoText;
   if (ReadOpenClipboard(&text)) {
