@@ -54,8 +54,11 @@ HICON EnglishTrayIcon = nullptr;
 // labels show the shifted layer meanwhile.
 bool ShiftIsLatched = false;
 
-int32_t LatchedView() {
-  return ShiftIsLatched ? kShiftView : kNormalView;
+// The title and the labels in the view of the Shift latch.
+void ShowLatchedView(HWND window) {
+  const int32_t view = ShiftIsLatched ? kShiftView : kNormalView;
+  UpdateTitle(window, view);
+  UpdateKeyLabels(window, view);
 }
 
 static_assert(sizeof(wchar_t) == sizeof(uint16_t));
@@ -199,15 +202,13 @@ void OnEndSession(HWND window, bool ending) {
 void ChooseKbdType(HWND window, int32_t kbd_type) {
   Settings.kbd_type = kbd_type;
   ApplyKbdType(GetMenu(window));
-  UpdateTitle(window, LatchedView());
-  UpdateKeyLabels(window, LatchedView());
+  ShowLatchedView(window);
 }
 
 void ToggleTibetanDigits(HWND window) {
   Settings.tibetan_digits = Settings.tibetan_digits == 0 ? 1 : 0;
   ApplyTibetanDigits(GetMenu(window));
-  UpdateTitle(window, LatchedView());
-  UpdateKeyLabels(window, LatchedView());
+  ShowLatchedView(window);
 }
 
 // The old key's light was on for Tibetan input: once it is no longer the
@@ -290,8 +291,7 @@ bool ShiftLatched() {
 
 void LatchShift(HWND window, bool latched) {
   ShiftIsLatched = latched;
-  UpdateKeyLabels(window, LatchedView());
-  UpdateTitle(window, LatchedView());
+  ShowLatchedView(window);
   for (int shift : {IDC_SHIFT_LEFT, IDC_SHIFT_RIGHT}) {
     InvalidateRect(GetDlgItem(window, shift), nullptr, FALSE);
   }
@@ -350,8 +350,7 @@ void ApplyTibetanDigits(HMENU menu) {
 }
 
 void RefreshKeyboardWindow(HWND window) {
-  UpdateTitle(window, LatchedView());
-  UpdateKeyLabels(window, LatchedView());
+  ShowLatchedView(window);
   UpdateTrayIconForMode(window, NIM_MODIFY);
 }
 
